@@ -1,0 +1,1 @@
+// Keeps a layer library linkable while its folder is being filled.

@@ -1,0 +1,117 @@
+#include "console/file_channels.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "console/error_stop.h"
+#include "console/host_files.h"
+
+namespace console {
+namespace {
+constexpr uint16_t kSite = 0x1C40;  // location codes of the file channels
+}  // namespace
+
+FileChannels::~FileChannels() { CloseAllFiles(); }
+
+void FileChannels::OpenRecordFile(const std::string& name, int channel, int32_t record_length) {
+  if (record_length <= 0) throw ErrorStop(messages::kIllegalFunctionCall, {kSite, 0x0001});
+  if (IsOpen(channel)) throw ErrorStop("File already open", {kSite, 0x0002});
+  if (!files_.ParentExists(name)) throw ErrorStop(messages::kPathNotFound, {kSite, 0x0003});
+  // Read and write, else write only, else read only: the first that works stands.
+  int fd = files_.Open(name, O_RDWR | O_CREAT);
+  if (fd == -EACCES || fd == -EPERM || fd == -EROFS) {
+    const int write_only = files_.Open(name, O_WRONLY | O_CREAT);
+    if (write_only >= 0) {
+      fd = write_only;
+    } else {
+      const int read_only = files_.Open(name, O_RDONLY);
+      if (read_only >= 0) fd = read_only;
+    }
+  }
+  if (fd < 0) StopForError(-fd, true, {kSite, 0x0004});
+  open_[channel] = Channel{fd, record_length, name};
+}
+
+void FileChannels::OpenByteFile(const std::string& name, int channel) { OpenRecordFile(name, channel, 1); }
+
+FileChannels::Channel& FileChannels::Get(int channel, uint16_t site) {
+  const auto it = open_.find(channel);
+  if (it == open_.end()) throw ErrorStop(messages::kBadFileNumber, {kSite, site});
+  return it->second;
+}
+
+int64_t FileChannels::StartOf(const Channel& c, int32_t number, uint16_t site) const {
+  if (number < 1) throw ErrorStop(messages::kBadRecordNumber, {kSite, site});
+  const int64_t start = (static_cast<int64_t>(number) - 1) * c.record_length;
+  if (start > std::numeric_limits<int32_t>::max()) throw ErrorStop(messages::kBadRecordNumber, {kSite, site});
+  return start;
+}
+
+void FileChannels::Read(Channel& c, int64_t start, uint8_t* out, std::size_t count, uint16_t site) {
+  const ssize_t n = files_.ReadAt(c.fd, out, count, start);
+  if (n < 0) StopForError(static_cast<int>(-n), false, {kSite, site});
+  // Past the end of the file the bytes read as zero.
+  std::memset(out + n, 0, count - static_cast<std::size_t>(n));
+}
+
+void FileChannels::Write(Channel& c, int64_t start, const uint8_t* in, std::size_t count, uint16_t site) {
+  if (count == 0) return;
+  const ssize_t n = files_.WriteAt(c.fd, in, count, start);
+  if (n < 0) StopForError(static_cast<int>(-n), false, {kSite, site});
+  if (static_cast<std::size_t>(n) < count) throw ErrorStop(messages::kDiskFull, {kSite, site});
+}
+
+void FileChannels::ReadRecord(int channel, int32_t record, std::span<uint8_t> buffer) {
+  Channel& c = Get(channel, 0x0010);
+  Read(c, StartOf(c, record, 0x0011), buffer.data(), buffer.size(), 0x0012);
+}
+
+void FileChannels::WriteRecord(int channel, int32_t record, std::span<const uint8_t> buffer) {
+  Channel& c = Get(channel, 0x0020);
+  Write(c, StartOf(c, record, 0x0021), buffer.data(), buffer.size(), 0x0022);
+}
+
+void FileChannels::ReadBytes(int channel, int32_t position, std::string& text) {
+  Channel& c = Get(channel, 0x0030);
+  const int64_t start = StartOf(c, position, 0x0031);
+  if (text.empty()) return;
+  std::vector<uint8_t> bytes(text.size());
+  Read(c, start, bytes.data(), bytes.size(), 0x0032);
+  text.assign(bytes.begin(), bytes.end());
+}
+
+void FileChannels::WriteBytes(int channel, int32_t position, const std::string& text) {
+  Channel& c = Get(channel, 0x0040);
+  const int64_t start = StartOf(c, position, 0x0041);
+  Write(c, start, reinterpret_cast<const uint8_t*>(text.data()), text.size(), 0x0042);
+}
+
+int32_t FileChannels::FileLength(int channel) {
+  Channel& c = Get(channel, 0x0050);
+  const int64_t size = files_.Size(c.fd);
+  if (size < 0) StopForError(static_cast<int>(-size), false, {kSite, 0x0051});
+  return size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                    : static_cast<int32_t>(size);
+}
+
+int FileChannels::Descriptor(int channel) const {
+  const auto it = open_.find(channel);
+  return it == open_.end() ? -1 : it->second.fd;
+}
+
+const std::string& FileChannels::Name(int channel) const {
+  static const std::string kNone;
+  const auto it = open_.find(channel);
+  return it == open_.end() ? kNone : it->second.name;
+}
+
+void FileChannels::CloseAllFiles() {
+  for (auto& [number, c] : open_) files_.Close(c.fd);
+  open_.clear();
+}
+
+}  // namespace console

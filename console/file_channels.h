@@ -1,0 +1,50 @@
+#pragma once
+// Numbered file channels with 1-based record and byte positions.  A read at
+// or past the end gives zero bytes; every other failure is the error stop.
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+
+namespace console {
+
+class HostFiles;
+
+class FileChannels {
+ public:
+  explicit FileChannels(HostFiles& files) : files_(files) {}
+  ~FileChannels();
+  FileChannels(const FileChannels&) = delete;
+  FileChannels& operator=(const FileChannels&) = delete;
+
+  void OpenRecordFile(const std::string& name, int channel, int32_t record_length);
+  void OpenByteFile(const std::string& name, int channel);
+  // The buffer's size is the transfer size (the record length for records).
+  void ReadRecord(int channel, int32_t record, std::span<uint8_t> buffer);
+  void WriteRecord(int channel, int32_t record, std::span<const uint8_t> buffer);
+  void ReadBytes(int channel, int32_t position, std::string& text);
+  void WriteBytes(int channel, int32_t position, const std::string& text);
+  int32_t FileLength(int channel);
+  void CloseAllFiles();
+
+  bool IsOpen(int channel) const { return open_.count(channel) != 0; }
+  // Host descriptor and name of an open channel (for locks and the exit pass).
+  int Descriptor(int channel) const;
+  const std::string& Name(int channel) const;
+
+ private:
+  struct Channel {
+    int fd;
+    int32_t record_length;
+    std::string name;
+  };
+  Channel& Get(int channel, uint16_t site);
+  int64_t StartOf(const Channel& c, int32_t number, uint16_t site) const;
+  void Read(Channel& c, int64_t start, uint8_t* out, std::size_t count, uint16_t site);
+  void Write(Channel& c, int64_t start, const uint8_t* in, std::size_t count, uint16_t site);
+
+  HostFiles& files_;
+  std::map<int, Channel> open_;
+};
+
+}  // namespace console

@@ -1,0 +1,173 @@
+#include "console/host_files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace console {
+
+HostFiles::HostFiles(std::string folder) : folder_(std::move(folder)) {
+  dir_fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+HostFiles::~HostFiles() {
+  if (dir_fd_ >= 0) ::close(dir_fd_);
+}
+
+std::string HostFiles::PathOf(const std::string& name) const {
+  if (!name.empty() && name[0] == '/') return name;
+  return folder_ + "/" + name;
+}
+
+void HostFiles::InjectFault(FileOp op, int nth, int error) {
+  pending_.push_back({op, Calls(op) + nth, error});
+}
+
+void HostFiles::ClearFaults() { pending_.clear(); }
+
+int HostFiles::Fault(FileOp op) {
+  const int call = ++calls_[static_cast<std::size_t>(op)];
+  for (auto it = pending_.begin(); it != pending_.end(); ++it) {
+    if (it->op == op && it->at_call == call) {
+      const int error = it->error;
+      pending_.erase(it);
+      ++faults_fired_;
+      return error;
+    }
+  }
+  return 0;
+}
+
+int HostFiles::Open(const std::string& name, int flags, mode_t mode) {
+  if (const int e = Fault(FileOp::kOpen)) return -(e == kShortWrite ? EIO : e);
+  if (dir_fd_ < 0) return -ENOENT;
+  const int fd = ::openat(dir_fd_, name.c_str(), flags | O_CLOEXEC, mode);
+  if (fd < 0) return -errno;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return -EISDIR;
+  }
+  return fd;
+}
+
+ssize_t HostFiles::ReadAt(int fd, void* buffer, std::size_t count, int64_t offset) {
+  if (const int e = Fault(FileOp::kRead)) return -(e == kShortWrite ? EIO : e);
+  std::size_t done = 0;
+  auto* out = static_cast<char*>(buffer);
+  while (done < count) {
+    const ssize_t n = ::pread(fd, out + done, count - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -errno;
+    }
+    if (n == 0) break;  // end of file
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+ssize_t HostFiles::WriteAt(int fd, const void* buffer, std::size_t count, int64_t offset) {
+  std::size_t limit = count;
+  if (const int e = Fault(FileOp::kWrite)) {
+    if (e != kShortWrite) return -e;
+    limit = count / 2;
+  }
+  std::size_t done = 0;
+  const auto* in = static_cast<const char*>(buffer);
+  while (done < limit) {
+    const ssize_t n = ::pwrite(fd, in + done, limit - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return done > 0 ? static_cast<ssize_t>(done) : -errno;
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int64_t HostFiles::Size(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return -errno;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int HostFiles::Sync(int fd) {
+  if (const int e = Fault(FileOp::kSync)) return -(e == kShortWrite ? EIO : e);
+  return ::fsync(fd) == 0 ? 0 : -errno;
+}
+
+int HostFiles::Truncate(int fd, int64_t length) {
+  if (const int e = Fault(FileOp::kTruncate)) return -(e == kShortWrite ? EIO : e);
+  return ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : -errno;
+}
+
+int HostFiles::Close(int fd) { return ::close(fd) == 0 ? 0 : -errno; }
+
+int HostFiles::Rename(const std::string& from, const std::string& to) {
+  if (const int e = Fault(FileOp::kRename)) return -(e == kShortWrite ? EIO : e);
+  return ::renameat(dir_fd_, from.c_str(), dir_fd_, to.c_str()) == 0 ? 0 : -errno;
+}
+
+int HostFiles::Unlink(const std::string& name) {
+  return ::unlinkat(dir_fd_, name.c_str(), 0) == 0 ? 0 : -errno;
+}
+
+int HostFiles::Link(const std::string& from, const std::string& to) {
+  return ::linkat(dir_fd_, from.c_str(), dir_fd_, to.c_str(), 0) == 0 ? 0 : -errno;
+}
+
+int HostFiles::Mode(int fd) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return -errno;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
+int HostFiles::SetMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : -errno; }
+
+int HostFiles::Lock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : -errno; }
+
+int HostFiles::CountMatches(const std::string& pattern) {
+  // A pattern may carry a folder part; only the last component is a pattern.
+  std::string folder = ".";
+  std::string leaf = pattern;
+  if (const auto slash = pattern.rfind('/'); slash != std::string::npos) {
+    folder = slash == 0 ? "/" : pattern.substr(0, slash);
+    leaf = pattern.substr(slash + 1);
+  }
+  if (leaf.empty()) return 0;
+  const int fd = folder[0] == '/' ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                                  : ::openat(dir_fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    const int e = errno;
+    ::close(fd);
+    return -e;
+  }
+  int found = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    if (::fnmatch(leaf.c_str(), entry->d_name, FNM_PERIOD) != 0) continue;
+    struct stat st {};
+    if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) ++found;
+  }
+  ::closedir(dir);
+  return found;
+}
+
+bool HostFiles::ParentExists(const std::string& name) const {
+  const auto slash = name.rfind('/');
+  if (slash == std::string::npos) return dir_fd_ >= 0;
+  const std::string folder = slash == 0 ? "/" : name.substr(0, slash);
+  struct stat st {};
+  const int rc = folder[0] == '/' ? ::stat(folder.c_str(), &st) : ::fstatat(dir_fd_, folder.c_str(), &st, 0);
+  return rc == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace console

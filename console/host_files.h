@@ -1,0 +1,77 @@
+#pragma once
+// The host's file system as the program uses it: a thin layer over POSIX,
+// relative to one folder, with a seam that lets a test make the n-th call of
+// one kind fail with a chosen errno.  Every call returns -errno on failure.
+#include <sys/types.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace console {
+
+enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kTruncate, kCount };
+
+// errno value that makes an injected write store only part of its bytes.
+inline constexpr int kShortWrite = -1;
+
+class HostFiles {
+ public:
+  // Names are resolved relative to `folder`.
+  explicit HostFiles(std::string folder = ".");
+  ~HostFiles();
+  HostFiles(const HostFiles&) = delete;
+  HostFiles& operator=(const HostFiles&) = delete;
+
+  const std::string& folder() const { return folder_; }
+  std::string PathOf(const std::string& name) const;
+
+  int Open(const std::string& name, int flags, mode_t mode = 0666);
+  ssize_t ReadAt(int fd, void* buffer, std::size_t count, int64_t offset);
+  // Writes all bytes or fails; a partial store reports kShortWriteError.
+  ssize_t WriteAt(int fd, const void* buffer, std::size_t count, int64_t offset);
+  int64_t Size(int fd);
+  int Sync(int fd);
+  int Truncate(int fd, int64_t length);
+  int Close(int fd);
+  int Rename(const std::string& from, const std::string& to);
+  int Unlink(const std::string& name);
+  int Link(const std::string& from, const std::string& to);
+  // Mode bits of an open file, or -errno.
+  int Mode(int fd);
+  int SetMode(int fd, mode_t mode);
+  // Non-blocking exclusive advisory lock; -errno when another holds it.
+  int Lock(int fd);
+  // Regular files in the folder whose names match `pattern` (fnmatch).
+  // Returns -errno when the folder cannot be read, else the number found.
+  int CountMatches(const std::string& pattern);
+  // For names with a folder part: does that folder exist?
+  bool ParentExists(const std::string& name) const;
+
+  // Test seam: the `nth` (1-based) call of `op` from now on fails with `error`
+  // (an errno value, or kShortWrite for a write that stores half its bytes).
+  void InjectFault(FileOp op, int nth, int error);
+  void ClearFaults();
+  // Calls of each kind made so far, and faults fired.
+  int Calls(FileOp op) const { return calls_[static_cast<std::size_t>(op)]; }
+  int FaultsFired() const { return faults_fired_; }
+
+ private:
+  // Counts the call; returns the errno to fail with, or 0.
+  int Fault(FileOp op);
+
+  struct Pending {
+    FileOp op;
+    int at_call;
+    int error;
+  };
+  std::string folder_;
+  int dir_fd_ = -1;
+  std::array<int, static_cast<std::size_t>(FileOp::kCount)> calls_{};
+  std::vector<Pending> pending_;
+  int faults_fired_ = 0;
+};
+
+}  // namespace console

@@ -1,0 +1,50 @@
+#include "console/pc.h"
+
+namespace console {
+
+Pc::Pc(Host& host, std::string folder, const AdapterModel& adapter)
+    : host_(host),
+      bios_(adapter),
+      startup_shape_(bios_.cursor_shape()),
+      host_files_(std::move(folder)),
+      files_(host_files_),
+      keyboard_(*this),
+      screen_(*this) {
+  // The power-on screen: blanks in light grey.
+  for (int row = 1; row <= VideoBios::kRows; ++row)
+    for (int column = 1; column <= VideoBios::kColumns; ++column) SetCell(row, column, ' ', 7);
+}
+
+uint16_t Pc::CellOffset(int row, int column) const {
+  const int page = bios_.active_page();
+  return static_cast<uint16_t>(page * VideoBios::kPageLength +
+                               ((row - 1) * VideoBios::kColumns + (column - 1)) * 2);
+}
+
+uint8_t Pc::CharAt(int row, int column) const {
+  return video_.Read(bios_.TextSegment(), CellOffset(row, column));
+}
+
+uint8_t Pc::AttributeAt(int row, int column) const {
+  return video_.Read(bios_.TextSegment(), static_cast<uint16_t>(CellOffset(row, column) + 1));
+}
+
+void Pc::SetCell(int row, int column, uint8_t character, uint8_t attribute) {
+  const uint16_t offset = CellOffset(row, column);
+  video_.Write(bios_.TextSegment(), offset, character);
+  video_.Write(bios_.TextSegment(), static_cast<uint16_t>(offset + 1), attribute);
+}
+
+std::string Pc::RowText(int row) const {
+  std::string text;
+  for (int column = 1; column <= VideoBios::kColumns; ++column)
+    text.push_back(static_cast<char>(CharAt(row, column)));
+  return text;
+}
+
+void Pc::EndProgram() {
+  files_.CloseAllFiles();
+  bios_.SetCursorShape(startup_shape_);
+}
+
+}  // namespace console

@@ -1,0 +1,58 @@
+#pragma once
+// The PC that the editor runs on: screen buffer, video BIOS, keyboard,
+// console output and file channels, all owned by one object.  A test builds
+// a fresh one around a headless host and a temporary folder.
+#include <string>
+
+#include "console/file_channels.h"
+#include "console/host.h"
+#include "console/host_files.h"
+#include "console/keyboard.h"
+#include "console/text_console.h"
+#include "console/video_bios.h"
+#include "console/video_memory.h"
+
+namespace console {
+
+class Pc {
+ public:
+  explicit Pc(Host& host, std::string folder = ".", const AdapterModel& adapter = AdapterModel{});
+  Pc(const Pc&) = delete;
+  Pc& operator=(const Pc&) = delete;
+
+  Host& host() { return host_; }
+  VideoMemory& video() { return video_; }
+  const VideoMemory& video() const { return video_; }
+  VideoBios& bios() { return bios_; }
+  const VideoBios& bios() const { return bios_; }
+  Keyboard& keyboard() { return keyboard_; }
+  TextConsole& screen() { return screen_; }
+  HostFiles& host_files() { return host_files_; }
+  FileChannels& files() { return files_; }
+
+  // Cell (row and column from 1) of the active text page, for hosts and tests.
+  uint8_t CharAt(int row, int column) const;
+  uint8_t AttributeAt(int row, int column) const;
+  void SetCell(int row, int column, uint8_t character, uint8_t attribute);
+  // A screen row's characters as bytes.
+  std::string RowText(int row) const;
+
+  // Cursor shape at power-on, given back at the end.
+  CursorShape startup_shape() const { return startup_shape_; }
+  // Closes every channel and gives the cursor its start-up shape.
+  void EndProgram();
+
+ private:
+  uint16_t CellOffset(int row, int column) const;
+
+  Host& host_;
+  VideoMemory video_;
+  VideoBios bios_;
+  CursorShape startup_shape_;
+  HostFiles host_files_;
+  FileChannels files_;
+  Keyboard keyboard_;
+  TextConsole screen_;
+};
+
+}  // namespace console

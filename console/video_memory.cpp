@@ -1,0 +1,20 @@
+#include "console/video_memory.h"
+
+namespace console {
+
+bool VideoMemory::Contains(uint16_t segment, uint16_t offset) {
+  const uint32_t linear = Linear(segment, offset);
+  return linear >= kBaseAddress && linear < kBaseAddress + kSize;
+}
+
+uint8_t VideoMemory::Read(uint16_t segment, uint16_t offset) const {
+  if (!Contains(segment, offset)) return 0;
+  return bytes_[Linear(segment, offset) - kBaseAddress];
+}
+
+void VideoMemory::Write(uint16_t segment, uint16_t offset, uint8_t value) {
+  if (!Contains(segment, offset)) return;
+  bytes_[Linear(segment, offset) - kBaseAddress] = value;
+}
+
+}  // namespace console
