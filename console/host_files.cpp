@@ -115,6 +115,8 @@ int HostFiles::Rename(const std::string& from, const std::string& to) {
   return ::renameat(dir_fd_, from.c_str(), dir_fd_, to.c_str()) == 0 ? 0 : -errno;
 }
 
+int HostFiles::SyncFolder() { return ::fsync(dir_fd_) == 0 ? 0 : -errno; }
+
 int HostFiles::Unlink(const std::string& name) {
   return ::unlinkat(dir_fd_, name.c_str(), 0) == 0 ? 0 : -errno;
 }

@@ -37,6 +37,8 @@ class HostFiles {
   int Truncate(int fd, int64_t length);
   int Close(int fd);
   int Rename(const std::string& from, const std::string& to);
+  // Makes the folder's entries (renames, new files) durable.
+  int SyncFolder();
   int Unlink(const std::string& name);
   int Link(const std::string& from, const std::string& to);
   // Mode bits of an open file, or -errno.

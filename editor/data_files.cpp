@@ -1,0 +1,47 @@
+#include "editor/data_files.h"
+
+#include "console/file_channels.h"
+
+namespace editor {
+
+void DataFiles::OpenVerbList() {
+  channels_.OpenRecordFile(kVerbListFile, kVerbChannel, static_cast<int32_t>(VerbRecord::kSize));
+  const int32_t records = channels_.FileLength(kVerbChannel) / static_cast<int32_t>(VerbRecord::kSize);
+  record_count_ = static_cast<int16_t>(records > kMaxEntries ? kMaxEntries : records);
+}
+
+void DataFiles::OpenNotes() { channels_.OpenByteFile(kNotesFile, kNotesChannel); }
+
+void DataFiles::ReadEntry(int32_t number, VerbRecord& record) {
+  std::array<uint8_t, VerbRecord::kSize> bytes{};
+  channels_.ReadRecord(kVerbChannel, number, bytes);
+  record = VerbRecord::Decode(bytes);
+}
+
+void DataFiles::ReadEntries(int32_t first, std::span<uint8_t> bytes) {
+  channels_.ReadRecord(kVerbChannel, first, bytes);
+}
+
+void DataFiles::WriteEntry(int32_t number, const VerbRecord& record) {
+  const auto bytes = record.Encode();
+  channels_.WriteRecord(kVerbChannel, number, bytes);
+  if (number > record_count_ && number <= kMaxEntries) record_count_ = static_cast<int16_t>(number);
+}
+
+std::string DataFiles::LoadNote(const VerbRecord& record) {
+  if (record.NoteStart <= 0 || record.NoteLength <= 0) return {};
+  if (NotesLength() <= record.NoteStart) return {};
+  std::string note(static_cast<std::size_t>(record.NoteLength), '\0');
+  channels_.ReadBytes(kNotesChannel, record.NoteStart, note);
+  return note;
+}
+
+void DataFiles::StoreNote(const VerbRecord& record, const std::string& note) {
+  channels_.WriteBytes(kNotesChannel, record.NoteStart, note);
+}
+
+int32_t DataFiles::NotesLength() { return channels_.FileLength(kNotesChannel); }
+
+int32_t DataFiles::VerbListLength() { return channels_.FileLength(kVerbChannel); }
+
+}  // namespace editor

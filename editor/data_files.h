@@ -1,0 +1,50 @@
+#pragma once
+// The two data files: entries of the verb list by number, note windows in
+// the notes file.  Channel 1 holds the verb list, channel 2 the notes.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "editor/verb_record.h"
+
+namespace console {
+class FileChannels;
+}
+
+namespace editor {
+
+class DataFiles {
+ public:
+  static constexpr int kVerbChannel = 1;
+  static constexpr int kNotesChannel = 2;
+  // The record count is 16 bits; entries past this are never touched.
+  static constexpr int16_t kMaxEntries = 32767;
+
+  explicit DataFiles(console::FileChannels& channels) : channels_(channels) {}
+
+  void OpenVerbList();
+  void OpenNotes();
+
+  int16_t record_count() const { return record_count_; }
+  void set_record_count(int16_t count) { record_count_ = count; }
+
+  void ReadEntry(int32_t number, VerbRecord& record);
+  // Raw bytes of consecutive entries from `first`, as many as `bytes` holds.
+  void ReadEntries(int32_t first, std::span<uint8_t> bytes);
+  // Writing past the last entry makes the list that much longer.
+  void WriteEntry(int32_t number, const VerbRecord& record);
+  // The window's text when it may be loaded, else "".
+  std::string LoadNote(const VerbRecord& record);
+  // The note written back at the entry's window start.
+  void StoreNote(const VerbRecord& record, const std::string& note);
+  int32_t NotesLength();
+  int32_t VerbListLength();
+
+  console::FileChannels& channels() { return channels_; }
+
+ private:
+  console::FileChannels& channels_;
+  int16_t record_count_ = 0;
+};
+
+}  // namespace editor

@@ -1,0 +1,81 @@
+#include "editor/exit_pass.h"
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "console/error_stop.h"
+#include "console/file_replace.h"
+#include "console/pc.h"
+#include "editor/data_files.h"
+#include "editor/verb_record.h"
+#include "support/record_sort.h"
+#include "support/trim_blanks.h"
+
+namespace editor {
+namespace {
+constexpr uint16_t kSite = 0x2E60;  // location codes of the exit pass
+constexpr std::size_t kRecord = VerbRecord::kSize;
+}  // namespace
+
+void ExitPass::SortAndCompact(VerbRecord& current) {
+  int32_t count = files_.record_count();
+  if (count < 1) return;  // nothing stored, nothing to sort
+
+  files_.ReadEntry(count, current);
+  // A blank last entry takes no part in the pass.
+  if (support::TrimBlanks(current.Verb).empty()) --count;
+  if (count > kMaxEntries) throw console::ErrorStop(console::messages::kSubscriptOutOfRange, {kSite, 0x0001});
+
+  // The file as it stands: the sorted entries go over its front, what lies
+  // behind them (a blank last entry, a trailing partial record) stays.
+  std::vector<uint8_t> image;
+  try {
+    const int32_t length = files_.VerbListLength();
+    image.assign(static_cast<std::size_t>(length), 0);
+  } catch (const std::bad_alloc&) {
+    throw console::ErrorStop(console::messages::kOutOfMemory, {kSite, 0x0002});
+  }
+
+  console::TextConsole& screen = pc_.screen();
+  screen.ClearScreen();
+  screen.PrintText("Please wait while the verbs are sorted.", true);
+  screen.PrintText("", true);
+
+  if (!image.empty()) files_.ReadEntries(1, image);
+  const auto entries = static_cast<std::size_t>(count);
+  int32_t deleted = 0;
+  for (std::size_t i = 0; i < entries; ++i)
+    if (image[i * kRecord] == static_cast<uint8_t>(VerbRecord::kDeletedMark)) ++deleted;
+
+  support::SortRecords(image.data(), static_cast<int16_t>(count), 0, static_cast<uint16_t>(kRecord), 0,
+                       static_cast<int16_t>(VerbRecord::kVerbSize));
+
+  // Entries whose verb begins above "~" sort behind the marked ones; move
+  // every marked entry behind all others, keeping the sorted order within
+  // each group, so that the cut takes only marked entries.
+  if (deleted > 0) {
+    std::vector<uint8_t> kept;
+    std::vector<uint8_t> marked;
+    kept.reserve(entries * kRecord);
+    for (std::size_t i = 0; i < entries; ++i) {
+      const auto* record = image.data() + i * kRecord;
+      auto& group = record[0] == static_cast<uint8_t>(VerbRecord::kDeletedMark) ? marked : kept;
+      group.insert(group.end(), record, record + kRecord);
+    }
+    std::copy(kept.begin(), kept.end(), image.begin());
+    std::copy(marked.begin(), marked.end(), image.begin() + static_cast<std::ptrdiff_t>(kept.size()));
+  }
+
+  screen.PrintText("Verbs sorted; now saving", true);
+  screen.SoundBell();
+
+  if (deleted > 0) image.resize(static_cast<std::size_t>(count - deleted) * kRecord);
+  console::ReplaceFile(pc_.host_files(), kVerbListFile, image, kBackupFile, {kSite, 0x0003});
+  files_.channels().CloseAllFiles();
+  files_.set_record_count(static_cast<int16_t>(count - deleted));
+
+  screen.PrintText("All done", true);
+}
+
+}  // namespace editor

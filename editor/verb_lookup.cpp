@@ -1,0 +1,70 @@
+#include "editor/verb_lookup.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "console/compare_text.h"
+#include "editor/data_files.h"
+#include "support/trim_blanks.h"
+
+namespace editor {
+
+int16_t VerbLookup::Search(const std::string& target) {
+  const int32_t count = files_.record_count();
+  int32_t position = count / 2;
+  int32_t step = position / 2;
+  if (step == 0) step = 1;
+  int passes_at_one = 0;
+  for (;;) {
+    if (position > count - 1) position = count - 1;
+    if (position < 1) position = 1;
+    probes_.push_back(static_cast<int16_t>(position));
+    files_.ReadEntry(position, work_);
+    if (work_.Verb == target) return static_cast<int16_t>(position);
+    const std::string stored = support::TrimBlanks(work_.Verb);
+    const int order = console::CompareText(target, stored);
+    if (order < 0) position -= step;
+    else if (order > 0) position += step;
+    step = (step % 2 == 1) ? step / 2 + 1 : step / 2;
+    if (step == 1) ++passes_at_one;
+    if (passes_at_one > 3) return 0;
+  }
+}
+
+int16_t VerbLookup::Scan(const std::string& target) {
+  // Read the list in large blocks: one pass over a full list stays quick.
+  constexpr int32_t kBlock = 1024;
+  const int32_t count = files_.record_count();
+  std::vector<uint8_t> block;
+  for (int32_t first = 1; first <= count; first += kBlock) {
+    const int32_t n = std::min(kBlock, count - first + 1);
+    block.assign(static_cast<std::size_t>(n) * VerbRecord::kSize, 0);
+    files_.ReadEntries(first, block);
+    for (int32_t i = 0; i < n; ++i) {
+      const auto* verb = block.data() + static_cast<std::size_t>(i) * VerbRecord::kSize;
+      if (std::equal(target.begin(), target.end(), verb, verb + VerbRecord::kVerbSize,
+                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }))
+        return static_cast<int16_t>(first + i);
+    }
+  }
+  return 0;
+}
+
+void VerbLookup::FindOrAddVerb(const std::string& target, int16_t& entry) {
+  probes_.clear();
+  const std::string key = VerbRecord::FitField(target, VerbRecord::kVerbSize);
+  int16_t found = Search(key);
+  if (found == 0) found = Scan(key);
+  if (found != 0) {
+    entry = found;
+    return;
+  }
+  const int32_t position = files_.record_count() + 1;
+  work_ = VerbRecord{};
+  work_.Verb = key;
+  work_.Flags = VerbRecord::kNewEntryFlags;
+  files_.WriteEntry(position, work_);
+  entry = static_cast<int16_t>(position);
+}
+
+}  // namespace editor
