@@ -18,10 +18,7 @@ void ReplaceFile(HostFiles& files, const std::string& name, const std::vector<ui
   };
 
   mode_t mode = 0644;
-  if (const int old = files.Open(name, O_RDONLY); old >= 0) {
-    if (const int m = files.Mode(old); m >= 0) mode = static_cast<mode_t>(m);
-    files.Close(old);
-  }
+  if (const int m = files.ModeOf(name); m >= 0) mode = static_cast<mode_t>(m);
 
   files.Unlink(temporary);  // left over from an interrupted run
   const int fd = files.Open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode);

@@ -131,6 +131,12 @@ int HostFiles::Mode(int fd) {
   return static_cast<int>(st.st_mode & 07777);
 }
 
+int HostFiles::ModeOf(const std::string& name) {
+  struct stat st {};
+  if (::fstatat(dir_fd_, name.c_str(), &st, 0) != 0) return -errno;
+  return static_cast<int>(st.st_mode & 07777);
+}
+
 int HostFiles::SetMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : -errno; }
 
 int HostFiles::Lock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : -errno; }

@@ -44,6 +44,8 @@ class HostFiles {
   // Mode bits of an open file, or -errno.
   int Mode(int fd);
   int SetMode(int fd, mode_t mode);
+  // Mode bits of a named file, or -errno.
+  int ModeOf(const std::string& name);
   // Non-blocking exclusive advisory lock; -errno when another holds it.
   int Lock(int fd);
   // Regular files in the folder whose names match `pattern` (fnmatch).
