@@ -1,0 +1,164 @@
+// Paging, leaving keys and the save prompt.
+#include "editor_fixture.h"
+
+namespace editor_test {
+namespace {
+
+class DriverTest : public EditorTest {
+ protected:
+  void ThreeEntries() { Store({Entry("alpha"), Entry("beta"), Entry("gamma")}); }
+  std::string ShownVerb() const {
+    std::string verb = Row(2).substr(0, 24);
+    while (!verb.empty() && verb.back() == ' ') verb.pop_back();
+    return verb;
+  }
+};
+
+TEST_F(DriverTest, PagingStopsAtBothEnds) {
+  struct Case {
+    std::vector<PcKey> keys;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {{}, "alpha"},
+      {{kEnter}, "beta"},
+      {{kEnter, kEnter, kEnter, kEnter}, "gamma"},  // the last entry repeats
+      {{kBackspace}, "alpha"},                      // the first stays
+      {{kEnter, kEnter, kBackspace}, "beta"},
+  };
+  for (const Case& c : cases) {
+    host_ = console::HeadlessHost{};
+    ThreeEntries();
+    for (const PcKey k : c.keys) host_.Add(k);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(ShownVerb(), c.shown);
+  }
+}
+
+TEST_F(DriverTest, QuitKeysEndTheRun) {
+  for (const PcKey quit : {kEsc, CharKey('Q'), CharKey('q')}) {
+    host_ = console::HeadlessHost{};
+    ThreeEntries();
+    host_.Add(quit);
+    EXPECT_TRUE(Run());
+  }
+}
+
+TEST_F(DriverTest, MissingDataFileEndsAtOnceWithoutTouchingTheScreen) {
+  dir_.Write(editor::kVerbListFile, Bytes({Entry("a")}));
+  host_.Add(CharKey('q'));
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(host_.keys_left(), 1u);  // no key was read
+  EXPECT_FALSE(dir_.Exists(editor::kNotesFile));
+  EXPECT_FALSE(pc_->bios().cursor_shape().hidden());  // not even a clear
+}
+
+TEST_F(DriverTest, IgnoredKeysDoNotRepaintOrPrompt) {
+  ThreeEntries();
+  Keys({CharKey('O'), CharKey('z'), CharKey('5'), F(5), F(10), ExtendedKey(133), PcKey{0, 0}, CharKey(3),
+        ExtendedKey(71), kEnter});
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(ShownVerb(), "beta");
+  EXPECT_EQ(Line(22), "");  // left without a save prompt
+}
+
+TEST_F(DriverTest, SavePromptWritesOnYAndDiscardsOtherwise) {
+  struct Case {
+    PcKey answer;
+    bool saved;
+  };
+  for (const Case c : {Case{CharKey('y'), true}, Case{CharKey('Y'), true}, Case{CharKey('n'), false},
+                       Case{kEsc, false}, Case{F(1), false}}) {
+    host_ = console::HeadlessHost{};
+    ThreeEntries();
+    Keys({CharKey('a'), kEnter, c.answer, kBackspace});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Stored()[0].Flags, c.saved ? 1 : 0);
+    // Back on the entry, the screen shows what the file holds.
+    EXPECT_EQ(ShownVerb(), "alpha");
+    EXPECT_EQ(Line(4).substr(0, 18), c.saved ? "(A) Strong verb: +" : "(A) Strong verb: -");
+  }
+}
+
+TEST_F(DriverTest, PromptTextAndPlace) {
+  ThreeEntries();
+  Keys({CharKey('b'), kEnter});
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Row(22).substr(29, 22), "Save this entry? (Y/N)");
+}
+
+TEST_F(DriverTest, QuitWithChangesAsksAndSavedRunSortsOnTheWayOut) {
+  Store({Entry("zeta"), Entry("alpha")});
+  Keys({CharKey('c'), CharKey('q'), CharKey('y')});
+  EXPECT_TRUE(Run());
+  const auto stored = Stored();
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[0].Verb.substr(0, 5), "alpha");
+  EXPECT_EQ(stored[1].Verb.substr(0, 4), "zeta");
+  EXPECT_EQ(stored[1].Flags, 4);
+}
+
+TEST_F(DriverTest, RunWithoutSavesLeavesTheFileAlone) {
+  Store({Entry("zeta"), Entry("alpha")});
+  const std::string before = dir_.Read(editor::kVerbListFile);
+  Keys({CharKey('c'), kEnter, CharKey('n'), CharKey('q')});
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(dir_.Read(editor::kVerbListFile), before);
+  EXPECT_FALSE(dir_.Exists("verblist.vrb.bak"));
+}
+
+TEST_F(DriverTest, EmptyListCanBeBrowsedAndQuit) {
+  Store({});
+  Keys({kEnter, kEnter, kBackspace, CharKey('q')});
+  EXPECT_TRUE(Run());
+  EXPECT_EQ(dir_.Read(editor::kVerbListFile), "");
+}
+
+TEST_F(DriverTest, SavingTheBlankEntryOfAnEmptyListKeepsIt) {
+  Store({});
+  Keys({CharKey('a'), CharKey('q'), CharKey('y')});
+  EXPECT_EQ(RunExpectingStop(), "");
+  const auto stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Flags, 1);
+}
+
+TEST_F(DriverTest, FlagKeysToggleTheirBits) {
+  struct Case {
+    std::string keys;
+    int16_t flags;
+  };
+  const Case cases[] = {{"A", 1}, {"a", 1}, {"AA", 0}, {"aA", 0}, {"N", 8192}, {"n", 8192}, {"ABCDEFGHIJKLMN", 16383}};
+  for (const Case& c : cases) {
+    host_ = console::HeadlessHost{};
+    Store({Entry("x", static_cast<int16_t>(0xC000))});
+    Type(c.keys);
+    Keys({kEnter, CharKey('y')});
+    EXPECT_FALSE(Run());
+    // Bits 14 and 15 stay as they were.
+    EXPECT_EQ(Stored()[0].Flags, static_cast<int16_t>(0xC000 | c.flags)) << c.keys;
+  }
+}
+
+TEST_F(DriverTest, DeleteMarksAndWritesAtOnceWithPendingChanges) {
+  Store({Entry("abcdefghijklmnopqrstuvwx", 0, 0, 0, "old"), Entry("next")});
+  Keys({CharKey('b'), F(4)});
+  EXPECT_FALSE(Run());
+  const auto stored = Stored();
+  EXPECT_EQ(stored[0].Verb, "~abcdefghijklmnopqrstuvw");
+  EXPECT_EQ(stored[0].Flags, 2);
+  EXPECT_EQ(ShownVerb(), "next");
+  EXPECT_EQ(Line(22), "");  // no prompt
+}
+
+TEST_F(DriverTest, DeletingTwiceAddsTwoMarksAndTheExitPassRemovesIt) {
+  Store({Entry("b"), Entry("a")});
+  Keys({F(4), kBackspace, kBackspace, F(4), CharKey('q')});
+  EXPECT_TRUE(Run());
+  const auto stored = Stored();
+  ASSERT_EQ(stored.size(), 1u);
+  EXPECT_EQ(stored[0].Verb.substr(0, 1), "a");
+}
+
+}  // namespace
+}  // namespace editor_test

@@ -1,0 +1,79 @@
+// Moving and resizing an entry's note window with the arrow keys.
+#include "editor_fixture.h"
+
+namespace editor_test {
+namespace {
+
+class NoteWindowTest : public EditorTest {
+ protected:
+  const std::string notes_ = "0123456789";  // 10 bytes
+};
+
+TEST_F(NoteWindowTest, ArrowsChangeTheWindowAndReloadWhereAllowed) {
+  struct Case {
+    int32_t start;
+    int16_t length;
+    PcKey key;
+    int32_t want_start;
+    int16_t want_length;
+    std::string shown;  // row 10, trimmed
+  };
+  const Case cases[] = {
+      {3, 2, kLeft, 2, 2, "=12+"},
+      {1, 2, kLeft, 0, 0, "=01+"},   // off the front: no window, old text stays
+      {0, 0, kLeft, 0, 0, "=+"},
+      {3, 2, kRight, 4, 2, "=34+"},
+      {8, 2, kRight, 9, 2, "=78+"},  // would end at the file's end: text kept
+      {0, 0, kRight, 1, 0, "=+"},
+      {3, 2, kDown, 3, 3, "=234+"},
+      {8, 2, kDown, 8, 3, "=78+"},   // no reload past the end
+      {3, 2, kUp, 3, 1, "=2+"},
+      {3, 1, kUp, 0, 0, "=2+"},      // the window goes away
+  };
+  for (const Case& c : cases) {
+    host_ = console::HeadlessHost{};
+    Store({Entry("x", 0, c.start, c.length)}, notes_);
+    host_.Add(c.key);
+    EXPECT_FALSE(Run());
+    const auto& r = editor_->current().record;
+    EXPECT_EQ(r.NoteStart, c.want_start) << c.start << "/" << c.length << " key " << int{c.key.scan};
+    EXPECT_EQ(r.NoteLength, c.want_length) << c.start << "/" << c.length << " key " << int{c.key.scan};
+    EXPECT_EQ(Line(10), c.shown) << c.start << "/" << c.length << " key " << int{c.key.scan};
+    EXPECT_EQ(Line(23).empty(), c.want_start <= 0);
+  }
+}
+
+TEST_F(NoteWindowTest, RightThenDownOnAnEntryWithoutNoteOpensAWindow) {
+  Store({Entry("x")}, notes_);
+  Keys({kRight, kDown, kDown});
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(editor_->current().record.NoteStart, 1);
+  EXPECT_EQ(editor_->current().record.NoteLength, 2);
+  EXPECT_EQ(Line(10), "=01+");
+}
+
+TEST_F(NoteWindowTest, SavingAMovedWindowNeverWritesTheNotesFile) {
+  // The stale text of a window that did not reload must not land on the
+  // bytes the window now covers.
+  for (const PcKey key : {kRight, kDown, kLeft, kUp}) {
+    host_ = console::HeadlessHost{};
+    Store({Entry("x", 0, 8, 2), Entry("y")}, notes_);
+    Keys({key, kEnter, CharKey('y')});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Notes(), notes_) << int{key.scan};
+  }
+  // The window itself is saved (the last case shortened it).
+  EXPECT_EQ(Stored()[0].NoteStart, 8);
+  EXPECT_EQ(Stored()[0].NoteLength, 1);
+}
+
+TEST_F(NoteWindowTest, NegativeOrHugeWindowsShowNoNote) {
+  Store({Entry("a", 0, -5, 3), Entry("b", 0, 2, -4), Entry("c", 0, INT32_MAX, INT16_MAX)}, notes_);
+  Keys({kRight, kDown, kEnter, kDown, kUp, kEnter, kRight, kDown});
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Notes(), notes_);
+  EXPECT_EQ(Line(10), "=+");
+}
+
+}  // namespace
+}  // namespace editor_test

@@ -1,0 +1,90 @@
+// Finding a typed verb's entry, and appending it when no entry holds it.
+#include "editor/verb_lookup.h"
+
+#include <cstdio>
+
+#include "editor/data_files.h"
+#include "editor_fixture.h"
+
+namespace editor_test {
+namespace {
+
+std::vector<editor::VerbRecord> Numbered(int count) {
+  std::vector<editor::VerbRecord> entries;
+  char verb[8];
+  for (int i = 1; i <= count; ++i) {
+    std::snprintf(verb, sizeof verb, "v%03d", i);
+    entries.push_back(Entry(verb));
+  }
+  return entries;
+}
+
+struct LookupCase {
+  std::string name;
+  std::vector<editor::VerbRecord> list;
+  std::string typed;
+  int16_t want_entry;
+  std::size_t want_count;        // records afterwards
+  std::vector<int16_t> probes;   // of the binary search; empty: not checked
+};
+
+class VerbLookupTest : public EditorTest, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(VerbLookupTest, FindsOrAppends) {
+  const LookupCase& c = GetParam();
+  Store(c.list);
+  console::Pc pc(host_, dir_.path());
+  editor::DataFiles files(pc.files());
+  files.OpenVerbList();
+  editor::VerbLookup lookup(files);
+  int16_t entry = 0;
+  lookup.FindOrAddVerb(editor::VerbRecord::FitField(c.typed, 24), entry);
+  EXPECT_EQ(entry, c.want_entry);
+  EXPECT_EQ(files.record_count(), static_cast<int16_t>(c.want_count));
+  if (!c.probes.empty()) EXPECT_EQ(lookup.probes(), c.probes);
+  pc.files().CloseAllFiles();
+  const auto stored = Stored();
+  ASSERT_EQ(stored.size(), c.want_count);
+  EXPECT_EQ(stored[static_cast<std::size_t>(entry - 1)].Verb, editor::VerbRecord::FitField(c.typed, 24));
+}
+
+const std::vector<editor::VerbRecord> kAbc = {Entry("a"), Entry("b"), Entry("c")};
+
+INSTANTIATE_TEST_SUITE_P(
+    Lists, VerbLookupTest,
+    ::testing::Values(
+        LookupCase{"EmptyListAppendsFirst", {}, "neu", 1, 1, {1, 1, 1, 1}},
+        LookupCase{"OneEntryFound", {Entry("a")}, "a", 1, 1, {1}},
+        LookupCase{"OneEntryOtherAppended", {Entry("a")}, "b", 2, 2, {1}},
+        LookupCase{"TwoEntriesLastFoundAfterSearchGivesUp", {Entry("a"), Entry("b")}, "b", 2, 2, {1, 1, 1, 1}},
+        LookupCase{"ThreeEntriesAfterAllAppended", kAbc, "d", 4, 4, {1, 2, 2, 2}},
+        LookupCase{"HundredMiddleFound", Numbered(100), "v050", 50, 100, {50}},
+        LookupCase{"HundredLastFound", Numbered(100), "v100", 100, 100, {}},
+        LookupCase{"HundredBeforeAllAppended", Numbered(100), "a", 101, 101, {50, 25, 12, 5, 1, 1, 1, 1}},
+        LookupCase{"ElevenTenthFound", Numbered(11), "v010", 10, 11, {5, 7, 8, 9}},
+        LookupCase{"ElevenLastFound", Numbered(11), "v011", 11, 11, {5, 7, 8, 9}},
+        LookupCase{"UnsortedFound", {Entry("z"), Entry("b"), Entry("m"), Entry("a")}, "a", 4, 4, {}},
+        LookupCase{"CaseMatters", {Entry("go"), Entry("went")}, "Go", 3, 3, {}},
+        LookupCase{"PaddingMatters", {Entry("go"), Entry("gone")}, "gon", 3, 3, {}}),
+    [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+
+TEST_F(EditorTest, EveryVerbOfSortedListsIsFoundWithoutAppending) {
+  for (const int n : {2, 11, 19, 35, 67}) {
+    Store(Numbered(n));
+    console::Pc pc(host_, dir_.path());
+    editor::DataFiles files(pc.files());
+    files.OpenVerbList();
+    editor::VerbLookup lookup(files);
+    for (int i = 1; i <= n; ++i) {
+      char verb[8];
+      std::snprintf(verb, sizeof verb, "v%03d", i);
+      int16_t entry = 0;
+      lookup.FindOrAddVerb(editor::VerbRecord::FitField(verb, 24), entry);
+      EXPECT_EQ(entry, i) << n;
+    }
+    EXPECT_EQ(files.record_count(), n);
+  }
+}
+
+}  // namespace
+}  // namespace editor_test
