@@ -39,6 +39,10 @@ sanitize: deps
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
 	@cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
 
+# Speed and size figures; see bench/README.md.
+bench: build
+	@bash bench/run.sh
+
 install: build
 	@cmake --install $(BUILD)
 

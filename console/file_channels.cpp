@@ -3,6 +3,7 @@
 #include <fcntl.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -60,9 +61,21 @@ void FileChannels::Read(Channel& c, int64_t start, uint8_t* out, std::size_t cou
 
 void FileChannels::Write(Channel& c, int64_t start, const uint8_t* in, std::size_t count, uint16_t site) {
   if (count == 0) return;
+  // What the range holds now, so that a write that stores only part of its
+  // bytes can be taken back: a record is never left half old, half new.
+  const int64_t old_size = files_.Size(c.fd);
+  std::vector<uint8_t> old_bytes(count);
+  const ssize_t old_n = old_size < 0 ? -1 : files_.ReadAt(c.fd, old_bytes.data(), count, start);
+
   const ssize_t n = files_.WriteAt(c.fd, in, count, start);
   if (n < 0) StopForError(static_cast<int>(-n), false, {kSite, site});
-  if (static_cast<std::size_t>(n) < count) throw ErrorStop(messages::kDiskFull, {kSite, site});
+  if (static_cast<std::size_t>(n) < count) {
+    if (old_n >= 0) {
+      if (n > 0) files_.WriteAt(c.fd, old_bytes.data(), static_cast<std::size_t>(std::min<ssize_t>(n, old_n)), start);
+      if (start + n > old_size) files_.Truncate(c.fd, old_size);
+    }
+    throw ErrorStop(messages::kDiskFull, {kSite, site});
+  }
 }
 
 void FileChannels::ReadRecord(int channel, int32_t record, std::span<uint8_t> buffer) {
@@ -96,6 +109,13 @@ int32_t FileChannels::FileLength(int channel) {
   if (size < 0) StopForError(static_cast<int>(-size), false, {kSite, 0x0051});
   return size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
                                                     : static_cast<int32_t>(size);
+}
+
+void FileChannels::LockChannel(int channel) {
+  Channel& c = Get(channel, 0x0060);
+  const int rc = files_.Lock(c.fd);
+  if (rc == -EWOULDBLOCK) throw ErrorStop(messages::kPermissionDenied, {kSite, 0x0061});
+  // Folders that cannot lock at all (some network file systems) still work.
 }
 
 int FileChannels::Descriptor(int channel) const {

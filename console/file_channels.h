@@ -25,6 +25,9 @@ class FileChannels {
   void ReadBytes(int channel, int32_t position, std::string& text);
   void WriteBytes(int channel, int32_t position, const std::string& text);
   int32_t FileLength(int channel);
+  // Takes an exclusive advisory lock on the channel's file for as long as it
+  // stays open; another program holding one is "Permission denied".
+  void LockChannel(int channel);
   void CloseAllFiles();
 
   bool IsOpen(int channel) const { return open_.count(channel) != 0; }

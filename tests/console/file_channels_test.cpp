@@ -140,3 +140,21 @@ TEST(ErrorStopTest, ReportLineHasModuleAndLocation) {
 
 }  // namespace
 }  // namespace console
+
+namespace console {
+namespace {
+
+TEST_F(FileChannelsTest, ShortWriteIsTakenBack) {
+  dir_.Write("r.dat", std::string(96, 'a'));
+  files_.OpenRecordFile("r.dat", 1, 96);
+  std::array<uint8_t, 96> record{};
+  record.fill('b');
+  for (const int32_t number : {1, 2}) {  // over an old record, and past the end
+    host_.InjectFault(FileOp::kWrite, 1, kShortWrite);
+    EXPECT_EQ(MessageOf([&] { files_.WriteRecord(1, number, record); }), "Disk full");
+    EXPECT_EQ(dir_.Read("r.dat"), std::string(96, 'a')) << number;
+  }
+}
+
+}  // namespace
+}  // namespace console

@@ -162,3 +162,23 @@ TEST_F(DriverTest, DeletingTwiceAddsTwoMarksAndTheExitPassRemovesIt) {
 
 }  // namespace
 }  // namespace editor_test
+
+namespace editor_test {
+namespace {
+
+TEST_F(DriverTest, SecondEditorOnTheSameFolderIsRefused) {
+  Store({Entry("a")}, "notes");
+  console::HeadlessHost other_host;
+  console::Pc first(other_host, dir_.path());
+  editor::DataFiles files(first.files());
+  files.OpenVerbList();
+  files.OpenNotes();
+  Keys({CharKey('a'), F(4), CharKey('q')});
+  const std::string before = dir_.Read(editor::kVerbListFile);
+  EXPECT_EQ(RunExpectingStop(), "Permission denied");
+  EXPECT_EQ(dir_.Read(editor::kVerbListFile), before);
+  EXPECT_EQ(host_.keys_left(), 3u);
+}
+
+}  // namespace
+}  // namespace editor_test
