@@ -480,34 +480,41 @@ void OnSmallStack(const std::function<void()>& work) {
   ::pthread_attr_destroy(&attr);
 }
 
-TEST(SortRecordsLarge, UnfavourableOrdersOfTheLargestCountKeepTheStackSmall) {
-  constexpr int kCount = 32767;
-  struct Case {
-    const char* name;
-    std::function<int32_t(int)> key;
-  };
-  const std::vector<Case> cases = {
-      {"rising then falling", [](int r) { return r < kCount / 2 ? r * 2 : (kCount - r) * 2 - 1; }},
-      {"all equal", [](int) { return 7; }},
-      {"falling", [](int r) { return kCount - r; }},
-      {"organ pipe of pairs", [](int r) { return (r < kCount / 2 ? r : kCount - r) / 2; }},
-  };
-  for (const Case& c : cases) {
-    std::vector<Bytes> keys;
-    std::vector<int32_t> values;
-    for (int r = 0; r < kCount; ++r) {
-      values.push_back(c.key(r));
-      keys.push_back(LittleEndian<int32_t>(values.back()));
-    }
-    Records records(keys);
-    OnSmallStack([&records] { records.SortAll(0, support::kKeyInt32); });
-    ASSERT_TRUE(records.Whole()) << c.name;
-    const std::vector<int> order = records.Order();
-    for (std::size_t r = 1; r < order.size(); ++r) {
-      ASSERT_LE(values[static_cast<std::size_t>(order[r - 1])], values[static_cast<std::size_t>(order[r])])
-          << c.name << " at " << r;
-    }
+constexpr int kLargestCount = 32767;
+
+struct Arrangement {
+  const char* name;
+  int32_t (*key)(int r);
+};
+void PrintTo(const Arrangement& arrangement, std::ostream* out) { *out << arrangement.name; }
+
+class SortRecordsStack : public ::testing::TestWithParam<Arrangement> {};
+
+TEST_P(SortRecordsStack, LargestCountKeepsTheStackSmall) {
+  std::vector<Bytes> keys;
+  std::vector<int32_t> values;
+  for (int r = 0; r < kLargestCount; ++r) {
+    values.push_back(GetParam().key(r));
+    keys.push_back(LittleEndian<int32_t>(values.back()));
+  }
+  Records records(keys);
+  OnSmallStack([&records] { records.SortAll(0, support::kKeyInt32); });
+  ASSERT_TRUE(records.Whole());
+  const std::vector<int> order = records.Order();
+  for (std::size_t r = 1; r < order.size(); ++r) {
+    ASSERT_LE(values[static_cast<std::size_t>(order[r - 1])], values[static_cast<std::size_t>(order[r])]) << "at " << r;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrangements, SortRecordsStack,
+    ::testing::Values(
+        Arrangement{"RisingThenFalling",
+                    [](int r) { return r < kLargestCount / 2 ? r * 2 : (kLargestCount - r) * 2 - 1; }},
+        Arrangement{"AllEqual", [](int) { return 7; }},
+        Arrangement{"Falling", [](int r) { return kLargestCount - r; }},
+        Arrangement{"RisingThenFallingInPairs",
+                    [](int r) { return (r < kLargestCount / 2 ? r : kLargestCount - r) / 2; }}),
+    [](const ::testing::TestParamInfo<Arrangement>& param_info) { return std::string(param_info.param.name); });
 
 }  // namespace
