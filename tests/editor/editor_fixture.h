@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "console/error_stop.h"
 #include "console/headless_host.h"
 #include "console/pc.h"
 #include "editor/editor.h"

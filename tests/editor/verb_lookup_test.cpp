@@ -11,7 +11,7 @@ namespace {
 
 std::vector<editor::VerbRecord> Numbered(int count) {
   std::vector<editor::VerbRecord> entries;
-  char verb[8];
+  char verb[16];
   for (int i = 1; i <= count; ++i) {
     std::snprintf(verb, sizeof verb, "v%03d", i);
     entries.push_back(Entry(verb));
@@ -28,6 +28,8 @@ struct LookupCase {
   std::vector<int16_t> probes;   // of the binary search; empty: not checked
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) { *os << c.name; }
+
 class VerbLookupTest : public EditorTest, public ::testing::WithParamInterface<LookupCase> {};
 
 TEST_P(VerbLookupTest, FindsOrAppends) {
@@ -41,7 +43,9 @@ TEST_P(VerbLookupTest, FindsOrAppends) {
   lookup.FindOrAddVerb(editor::VerbRecord::FitField(c.typed, 24), entry);
   EXPECT_EQ(entry, c.want_entry);
   EXPECT_EQ(files.record_count(), static_cast<int16_t>(c.want_count));
-  if (!c.probes.empty()) EXPECT_EQ(lookup.probes(), c.probes);
+  if (!c.probes.empty()) {
+    EXPECT_EQ(lookup.probes(), c.probes);
+  }
   pc.files().CloseAllFiles();
   const auto stored = Stored();
   ASSERT_EQ(stored.size(), c.want_count);
@@ -55,7 +59,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LookupCase{"EmptyListAppendsFirst", {}, "neu", 1, 1, {1, 1, 1, 1}},
         LookupCase{"OneEntryFound", {Entry("a")}, "a", 1, 1, {1}},
-        LookupCase{"OneEntryOtherAppended", {Entry("a")}, "b", 2, 2, {1}},
+        LookupCase{"OneEntryOtherAppended", {Entry("a")}, "b", 2, 2, {1, 1, 1, 1}},
         LookupCase{"TwoEntriesLastFoundAfterSearchGivesUp", {Entry("a"), Entry("b")}, "b", 2, 2, {1, 1, 1, 1}},
         LookupCase{"ThreeEntriesAfterAllAppended", kAbc, "d", 4, 4, {1, 2, 2, 2}},
         LookupCase{"HundredMiddleFound", Numbered(100), "v050", 50, 100, {50}},
@@ -66,7 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         LookupCase{"UnsortedFound", {Entry("z"), Entry("b"), Entry("m"), Entry("a")}, "a", 4, 4, {}},
         LookupCase{"CaseMatters", {Entry("go"), Entry("went")}, "Go", 3, 3, {}},
         LookupCase{"PaddingMatters", {Entry("go"), Entry("gone")}, "gon", 3, 3, {}}),
-    [](const ::testing::TestParamInfo<LookupCase>& info) { return info.param.name; });
+    [](const ::testing::TestParamInfo<LookupCase>& param_info) { return param_info.param.name; });
 
 TEST_F(EditorTest, EveryVerbOfSortedListsIsFoundWithoutAppending) {
   for (const int n : {2, 11, 19, 35, 67}) {
@@ -76,7 +80,7 @@ TEST_F(EditorTest, EveryVerbOfSortedListsIsFoundWithoutAppending) {
     files.OpenVerbList();
     editor::VerbLookup lookup(files);
     for (int i = 1; i <= n; ++i) {
-      char verb[8];
+      char verb[16];
       std::snprintf(verb, sizeof verb, "v%03d", i);
       int16_t entry = 0;
       lookup.FindOrAddVerb(editor::VerbRecord::FitField(verb, 24), entry);
