@@ -1,0 +1,36 @@
+#include "support/file_length.h"
+
+#include <fcntl.h>
+
+#include "support/dos_frame.h"
+
+namespace support {
+
+void SetFileLength(console::HostFiles& files, const std::string& name, int32_t& length) {
+  const int32_t wanted = length;
+  int fd = -1;
+  DosFrame frame;
+  const auto close_if_open = [&] {
+    if (fd < 0) return;
+    const int open_fd = fd;
+    fd = -1;  // closed from here on, whatever the close reports
+    frame.CallDos([&] { return files.Close(open_fd); });
+  };
+  frame.Run(
+      [&] {
+        if (!frame.ConvertName(name)) return;
+        // No position before the start of a file.
+        if (wanted < 0) return;
+        // Read and write, and never O_CREAT: the file must be there already.
+        const int64_t opened = frame.CallDos([&] { return files.Open(frame.Name(), O_RDWR); });
+        if (opened < 0) return;
+        fd = static_cast<int>(opened);
+        // Setting the end at the wanted position cuts off what lies behind
+        // it or extends the file with zero bytes up to it.
+        frame.CallDos([&] { return files.Truncate(fd, wanted); });
+        close_if_open();
+      },
+      close_if_open);
+}
+
+}  // namespace support
