@@ -1,0 +1,17 @@
+#pragma once
+// The JSON form of the two data files: an object with the entries, the
+// trailing partial record (when there is one) and the notes file whole.
+#include <string>
+#include <string_view>
+
+#include "tools/cp437_codec.h"
+#include "tools/data_image.h"
+#include "tools/import_builder.h"
+
+namespace tools {
+
+std::string WriteJson(const DataImage& image, const Cp437Codec& codec);
+// Problems go to the document's issues.
+ImportDocument ReadJson(std::string_view text, const Cp437Codec& codec);
+
+}  // namespace tools

@@ -1,0 +1,151 @@
+#include "tools/tsv_format.h"
+
+#include <vector>
+
+#include "tools/quote_input.h"
+#include "tools/tsv_text.h"
+
+namespace tools {
+namespace {
+constexpr std::string_view kNotesSection = "@notes";
+constexpr std::string_view kTailSection = "@tail";
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', from);
+    fields.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+    if (tab == std::string_view::npos) return fields;
+    from = tab + 1;
+  }
+}
+}  // namespace
+
+std::string FlagLetters(int16_t flags) {
+  std::string letters;
+  for (int k = 0; k < 14; ++k)
+    if ((static_cast<uint16_t>(flags) >> k) & 1u) letters.push_back(static_cast<char>('A' + k));
+  return letters;
+}
+
+std::size_t NextNotesChunk(std::string_view notes, std::size_t from) {
+  const std::size_t limit = std::min(notes.size(), from + kNotesChunk);
+  const std::size_t line_feed = notes.find('\n', from);
+  return line_feed != std::string_view::npos && line_feed < limit ? line_feed + 1 : limit;
+}
+
+std::string WriteTsv(const DataImage& image, const Cp437Codec& codec) {
+  std::string out = "# ";
+  out += kFormatName;
+  out += ": the verb list and notes file of verbed; see verbtool(1)\n#";
+  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+    if (i > 0) out += '\t';
+    out += kColumnNames[i];
+  }
+  out += '\n';
+  for (std::size_t i = 0; i < image.entries.size(); ++i) {
+    const auto& r = image.entries[i];
+    out += std::to_string(i + 1);
+    out += '\t';
+    out += EncodeTsvText(r.Verb, codec, TrailingBlanks::kDrop);
+    out += '\t';
+    out += FlagLetters(r.Flags);
+    out += '\t';
+    out += std::to_string(r.Flags);
+    out += '\t';
+    out += std::to_string(r.NoteStart);
+    out += '\t';
+    out += std::to_string(r.NoteLength);
+    out += '\t';
+    out += EncodeTsvText(image.NoteOf(r), codec, TrailingBlanks::kEscape);
+    out += '\t';
+    out += EncodeTsvText(r.Definition, codec, TrailingBlanks::kDrop);
+    out += '\n';
+  }
+  if (!image.tail.empty()) {
+    out += kTailSection;
+    out += '\t';
+    out += EncodeTsvText(image.tail, codec, TrailingBlanks::kEscape);
+    out += '\n';
+  }
+  for (std::size_t from = 0; from < image.notes.size();) {
+    const std::size_t to = NextNotesChunk(image.notes, from);
+    out += kNotesSection;
+    out += '\t';
+    out += EncodeTsvText(std::string_view(image.notes).substr(from, to - from), codec, TrailingBlanks::kEscape);
+    out += '\n';
+    from = to;
+  }
+  return out;
+}
+
+ImportDocument ReadTsv(std::string_view text, const Cp437Codec& codec) {
+  ImportDocument doc;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte order mark
+  std::size_t line_number = 0;
+  auto decode = [&](std::string_view field, const char* name, std::string& into) {
+    std::string error;
+    if (auto bytes = DecodeTsvText(field, codec, error)) {
+      into = std::move(*bytes);
+      return true;
+    }
+    doc.Issue(line_number, name, error);
+    return false;
+  };
+  while (!text.empty()) {
+    ++line_number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+
+    const auto fields = SplitTabs(line);
+    if (line.front() == '@') {
+      const std::string_view section = fields[0];
+      if (section != kNotesSection && section != kTailSection) {
+        doc.Issue(line_number, "", "unknown section " + QuoteInput(section) + " (@notes and @tail are known)");
+        continue;
+      }
+      const char* name = section == kNotesSection ? "notes" : "tail";
+      if (fields.size() != 2) {
+        doc.Issue(line_number, name, "one tab and the text expected after " + std::string(section));
+        continue;
+      }
+      if (section == kNotesSection) {
+        std::string chunk;
+        decode(fields[1], name, chunk);
+        doc.notes += chunk;
+      } else if (doc.tail_line != 0) {
+        doc.Issue(line_number, name, "a second @tail line (the first is on line " + std::to_string(doc.tail_line) + ")");
+      } else {
+        doc.tail_line = line_number;
+        decode(fields[1], name, doc.tail);
+      }
+      continue;
+    }
+
+    if (fields.size() != kColumnNames.size()) {
+      doc.Issue(line_number, "",
+                std::to_string(kColumnNames.size()) + " tab-separated fields expected, found " +
+                    std::to_string(fields.size()));
+      continue;
+    }
+    ImportRow row;
+    row.line = line_number;
+    row.entry = fields[0];
+    const bool verb_read = decode(fields[1], kColumnNames[1], row.verb);
+    row.letters = fields[2];
+    row.flags = fields[3];
+    row.note_start = fields[4];
+    row.note_length = fields[5];
+    const bool note_read = decode(fields[6], kColumnNames[6], row.note);
+    const bool definition_read = decode(fields[7], kColumnNames[7], row.definition);
+    row.unreadable = !(verb_read && note_read && definition_read);
+    doc.rows.push_back(std::move(row));
+  }
+  return doc;
+}
+
+}  // namespace tools
