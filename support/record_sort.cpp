@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace support {
 namespace {
@@ -68,6 +69,25 @@ struct FloatingKey {
   }
 };
 
+// In place, eight bytes at a time and then byte by byte, through
+// temporaries no larger than a word: no record-sized buffer is needed.
+void ExchangeBytes(uint8_t* x, uint8_t* y, std::size_t count) {
+  std::size_t k = 0;
+  for (; k + 8 <= count; k += 8) {
+    uint64_t a = 0;
+    uint64_t b = 0;
+    std::memcpy(&a, x + k, 8);
+    std::memcpy(&b, y + k, 8);
+    std::memcpy(x + k, &b, 8);
+    std::memcpy(y + k, &a, 8);
+  }
+  for (; k < count; ++k) {
+    const uint8_t t = x[k];
+    x[k] = y[k];
+    y[k] = t;
+  }
+}
+
 // The sort context of one call.  Key kind and direction are template
 // parameters so that nothing is decided anew at each comparison.
 template <typename Compare, bool kDescending>
@@ -131,16 +151,7 @@ class RangeSorter {
     return c <= 0;
   }
 
-  // Byte by byte, so no record-sized buffer is needed.
-  void Exchange(int32_t a, int32_t b) const {
-    uint8_t* x = Record(a);
-    uint8_t* y = Record(b);
-    for (std::size_t k = 0; k < record_size_; ++k) {
-      const uint8_t t = x[k];
-      x[k] = y[k];
-      y[k] = t;
-    }
-  }
+  void Exchange(int32_t a, int32_t b) const { ExchangeBytes(Record(a), Record(b), record_size_); }
 
   uint8_t* first_;
   std::size_t record_size_;
