@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <istream>
@@ -185,6 +186,8 @@ int Verbtool::Import(const Options& options, std::istream& in, std::ostream& err
   ImportDocument document = LooksLikeJson(text) ? ReadJson(text, codec_) : ReadTsv(text, codec_);
   const DataImage image = BuildImage(document);
   if (!document.issues.empty()) {
+    std::stable_sort(document.issues.begin(), document.issues.end(),
+                     [](const ImportIssue& a, const ImportIssue& b) { return a.line < b.line; });
     std::size_t shown_issues = 0;
     for (const auto& issue : document.issues) {
       if (++shown_issues > kMostIssuesShown) {
