@@ -16,21 +16,25 @@ void SetFileLength(console::HostFiles& files, const std::string& name, int32_t& 
     fd = -1;  // closed from here on, whatever the close reports
     frame.CallDos([&] { return files.Close(open_fd); });
   };
-  frame.Run(
-      [&] {
-        if (!frame.ConvertName(name)) return;
-        // No position before the start of a file.
-        if (wanted < 0) return;
-        // Read and write, and never O_CREAT: the file must be there already.
-        const int64_t opened = frame.CallDos([&] { return files.Open(frame.Name(), O_RDWR); });
-        if (opened < 0) return;
-        fd = static_cast<int>(opened);
-        // Setting the end at the wanted position cuts off what lies behind
-        // it or extends the file with zero bytes up to it.
-        frame.CallDos([&] { return files.Truncate(fd, wanted); });
-        close_if_open();
-      },
-      close_if_open);
+  try {
+    frame.Run(
+        [&] {
+          if (!frame.ConvertName(name)) return;
+          // No position before the start of a file.
+          if (wanted < 0) return;
+          // Read and write, and never O_CREAT: the file must be there already.
+          const int64_t opened = frame.CallDos([&] { return files.Open(frame.Name(), O_RDWR); });
+          if (opened < 0) return;
+          fd = static_cast<int>(opened);
+          // Setting the end at the wanted position cuts off what lies behind
+          // it or extends the file with zero bytes up to it.
+          frame.CallDos([&] { return files.Truncate(fd, wanted); });
+          close_if_open();
+        },
+        close_if_open);
+  } catch (...) {
+    // Only setting up the steps can fail here, before any file is opened.
+  }
 }
 
 }  // namespace support
