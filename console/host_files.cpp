@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace console {
 
@@ -141,7 +142,8 @@ int HostFiles::SetMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0
 
 int HostFiles::Lock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : -errno; }
 
-int HostFiles::CountMatches(const std::string& pattern) {
+int HostFiles::CountMatches(const std::string& pattern, bool match_hidden) {
+  if (const int e = Fault(FileOp::kFind)) return -(e == kShortWrite ? EIO : e);
   // A pattern may carry a folder part; only the last component is a pattern.
   std::string folder = ".";
   std::string leaf = pattern;
@@ -161,7 +163,8 @@ int HostFiles::CountMatches(const std::string& pattern) {
   }
   int found = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (::fnmatch(leaf.c_str(), entry->d_name, FNM_PERIOD) != 0) continue;
+    if (::fnmatch(leaf.c_str(), entry->d_name, match_hidden ? 0 : FNM_PERIOD) != 0) continue;
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) ++found;
   }

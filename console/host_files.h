@@ -12,7 +12,7 @@
 
 namespace console {
 
-enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kTruncate, kCount };
+enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kTruncate, kFind, kCount };
 
 // errno value that makes an injected write store only part of its bytes.
 inline constexpr int kShortWrite = -1;
@@ -49,8 +49,9 @@ class HostFiles {
   // Non-blocking exclusive advisory lock; -errno when another holds it.
   int Lock(int fd);
   // Regular files in the folder whose names match `pattern` (fnmatch).
+  // Wildcards match hidden (dot) files only with `match_hidden`.
   // Returns -errno when the folder cannot be read, else the number found.
-  int CountMatches(const std::string& pattern);
+  int CountMatches(const std::string& pattern, bool match_hidden = false);
   // For names with a folder part: does that folder exist?
   bool ParentExists(const std::string& name) const;
 

@@ -13,7 +13,7 @@ int16_t FileExists(console::HostFiles& files, const std::string& name) {
           if (!frame.ConvertName(name)) return;
           // The host's search hands back how many regular files match, so it
           // needs no area to receive a directory entry.
-          const int64_t found = frame.CallDos([&] { return files.CountMatches(frame.Name()); });
+          const int64_t found = frame.CallDos([&] { return files.CountMatches(frame.Name(), true); });
           result = found > 0 ? int16_t{-1} : int16_t{0};
         },
         [&] { result = 0; });

@@ -68,8 +68,18 @@ TEST_F(FileExistsTest, WildcardsMatchAnyFile) {
       {"*.vrb", -1},       {"verb?ist.vrb", -1}, {"*", -1},       {"sub/*.txt", -1},
       {"*.xyz", 0},        {"verb?.vrb", 0},     {"sub/*.vrb", 0},
       {"*.vrx", 0},  // matches only a directory
+      {".hid*", -1},  // hidden files match a wildcard as a find-first with them in its mask does
+      {"*den", -1},
   };
   for (const Case& c : cases) EXPECT_EQ(support::FileExists(files_, c.pattern), c.expected) << c.pattern;
+}
+
+TEST_F(FileExistsTest, DeviceErrorDuringTheSearchMeansAbsent) {
+  for (const int error : {EIO, ENXIO, ENOMEDIUM}) {
+    files_.InjectFault(console::FileOp::kFind, 1, error);
+    EXPECT_EQ(support::FileExists(files_, "verblist.vrb"), 0) << error;
+  }
+  EXPECT_EQ(support::FileExists(files_, "verblist.vrb"), -1);
 }
 
 TEST_F(FileExistsTest, NamesOfOneToSixtyFourCharactersArePassedOn) {
