@@ -25,7 +25,7 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 std::string FlagLetters(int16_t flags) {
   std::string letters;
   for (int k = 0; k < 14; ++k)
-    if ((static_cast<uint16_t>(flags) >> k) & 1u) letters.push_back(static_cast<char>('A' + k));
+    if ((static_cast<unsigned>(static_cast<uint16_t>(flags)) >> k) & 1u) letters.push_back(static_cast<char>('A' + k));
   return letters;
 }
 
