@@ -11,7 +11,8 @@
 #
 # Functions (the waits fail the test with a message and the screen on timeout):
 #   make_workdir                 new empty temp folder (removed at exit); prints its path
-#   start_in DIR CMD [ARGS...]   start CMD in DIR in a fresh 80x25 pane; one per test.
+#   start_in DIR CMD [ARGS...]   start CMD in DIR in a fresh 80x25 pane; one per test
+#                                (a relative CMD path is taken from the current folder).
 #                                Environment: TERM=$E2E_TERM (default tmux-256color),
 #                                LANG=$E2E_LANG (default C.UTF-8), LC_ALL unset,
 #                                ESCDELAY=$E2E_ESCDELAY only if that is set
@@ -74,6 +75,11 @@ start_in() {
   local dir=$1
   shift
   [ "$_e2e_started" = 0 ] || fail "start_in: one program per test"
+  # A relative program path still works once the pane is in DIR.
+  case $1 in
+    /*) ;;
+    */*) set -- "$PWD/$1" "${@:2}" ;;
+  esac
   local conf="$_e2e_tmp/tmux.conf"
   printf '%s\n' \
     'set -g status off' \
