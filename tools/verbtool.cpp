@@ -66,6 +66,12 @@ std::string OptionValue(const std::vector<std::string>& args, std::size_t& i, st
   return args[++i];
 }
 
+int Print(const std::string& text, std::ostream& out, std::ostream& err) {
+  if (out << text && out.flush()) return kExitOk;
+  err << kProgram << ": write error on standard output\n";
+  return kExitTrouble;
+}
+
 }  // namespace
 
 std::string Verbtool::HelpText() {
@@ -110,11 +116,9 @@ int Verbtool::Run(const std::vector<std::string>& args, std::istream& in, std::o
       } else if (arg == "--") {
         options_done = true;
       } else if (arg == "--help") {
-        out << HelpText();
-        return out.flush() ? kExitOk : kExitTrouble;
+        return Print(HelpText(), out, err);
       } else if (arg == "--version") {
-        out << VersionText();
-        return out.flush() ? kExitOk : kExitTrouble;
+        return Print(VersionText(), out, err);
       } else if (arg.rfind("-C", 0) == 0) {
         options.folder = OptionValue(args, i, 2, "-C");
       } else if (arg == "--directory" || arg.rfind("--directory=", 0) == 0) {

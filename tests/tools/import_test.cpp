@@ -69,6 +69,20 @@ TEST(ImportTest, HandWrittenRowsAppendShareAndOverlapNotes) {
   for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(image.entries[i], expected[i]) << "entry " << i + 1;
 }
 
+TEST(ImportTest, TakesWindowsLineEndsAndAByteOrderMark) {
+  TempFolder folder;
+  folder.Write("in.tsv",
+               "\xEF\xBB\xBF# comment\r\n"
+               "\tgr\xC3\xBC\xC3\x9F" "en\tB\t\t\t\t\tx\\\\\r\n"
+               "@notes\tab\\x20\r\n");
+  const auto result = RunTool({"-C", folder.path(), "import", folder.File("in.tsv")});
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto image = Imported(folder);
+  ASSERT_EQ(image.entries.size(), 1u);
+  EXPECT_EQ(image.entries[0], Entry("gr\x81\xE1" "en", 2, 0, 0, "x\\"));
+  EXPECT_EQ(image.notes, "ab ");
+}
+
 TEST(ImportTest, AOneCharacterNoteAtTheEndIsFollowedByABlankSoTheEditorLoadsIt) {
   TempFolder folder;
   folder.Write("in.tsv", Row({"", "a", "", "", "", "", "long note", ""}) + Row({"", "b", "", "", "", "", "x", ""}));
