@@ -1,0 +1,213 @@
+#include "host/screen_painter.h"
+
+#include <curses.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <cwchar>
+
+#include "console/code_page_437.h"
+#include "console/pc.h"
+#include "host/ascii_stand_in.h"
+
+namespace host {
+namespace {
+
+constexpr int kRows = console::VideoBios::kRows;
+constexpr int kColumns = console::VideoBios::kColumns;
+
+// DECSCUSR: blinking block and blinking underline, like the PC's cursor;
+// 0 gives the terminal's own shape back.
+constexpr int kBlockShape = 1;
+constexpr int kUnderlineShape = 3;
+constexpr const char* kShapeReset = "\033[0 q";
+
+std::string Capability(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
+  return value;
+}
+
+void WriteAll(const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+}  // namespace
+
+ScreenPainter::~ScreenPainter() { Teardown(); }
+
+void ScreenPainter::Setup(bool utf8) {
+  if (set_up_) return;
+  utf8_ = utf8;
+  for (int byte = 0; byte < 256; ++byte) {
+    const auto b = static_cast<uint8_t>(byte);
+    const char32_t glyph = console::Cp437ToUnicode(b);
+    const auto wide = static_cast<wchar_t>(glyph);
+    // A glyph the terminal would not give exactly one cell is replaced too.
+    const bool usable = utf8_ && ::wcwidth(wide) == 1;
+    glyphs_[static_cast<std::size_t>(byte)] =
+        byte == 0 ? L' ' : usable ? wide : static_cast<wchar_t>(AsciiStandIn(b));
+  }
+  SetUpColours();
+  pad_ = newpad(kRows, kColumns);
+  painted_.fill(0xFFFFFFFFu);
+  clear_outside_ = true;
+  cursor_known_ = false;
+
+  const std::string ss = Capability("Ss");
+  if (!ss.empty()) {
+    const char* block = tiparm(ss.c_str(), kBlockShape);
+    const char* underline = tiparm(ss.c_str(), kUnderlineShape);
+    if (block != nullptr && underline != nullptr) {
+      block_shape_ = block;
+      underline_shape_ = underline;
+    }
+    // Se of some descriptions sets a fixed shape; DECSCUSR 0 restores the
+    // terminal's own.
+    const std::string se = Capability("Se");
+    shape_reset_ = ss == "\033[%p1%d q" || se.empty() ? kShapeReset : se;
+  }
+  set_up_ = true;
+}
+
+void ScreenPainter::Teardown() {
+  if (!set_up_) return;
+  if (notice_ != nullptr) delwin(notice_);
+  if (pad_ != nullptr) delwin(pad_);
+  notice_ = pad_ = nullptr;
+  set_up_ = false;
+}
+
+void ScreenPainter::SetUpColours() {
+  colour_mode_ = ColourMode::kNone;
+  if (!has_colors() || start_color() == ERR) return;
+  if (COLORS >= 16 && COLOR_PAIRS > ColourPairsNeeded(ColourMode::kSixteen))
+    colour_mode_ = ColourMode::kSixteen;
+  else if (COLORS >= 8 && COLOR_PAIRS > ColourPairsNeeded(ColourMode::kEight))
+    colour_mode_ = ColourMode::kEight;
+  const int pairs = ColourPairsNeeded(colour_mode_);
+  for (int pair = 1; pair <= pairs; ++pair) {
+    const PairColours colours = ColoursOfPair(pair, colour_mode_);
+    init_pair(static_cast<short>(pair), colours.foreground, colours.background);
+  }
+}
+
+void ScreenPainter::Resized() {
+  if (!set_up_) return;
+  if (notice_ != nullptr) delwin(notice_);
+  notice_ = nullptr;
+  clear_outside_ = true;
+  clearok(curscr, TRUE);
+}
+
+void ScreenPainter::Invalidate() {
+  if (!set_up_) return;
+  Resized();
+  cursor_known_ = false;
+}
+
+void ScreenPainter::PaintCells(const console::Pc& pc) {
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const uint8_t character = pc.CharAt(row + 1, column + 1);
+      const uint8_t attribute = pc.AttributeAt(row + 1, column + 1);
+      uint32_t& painted = painted_[static_cast<std::size_t>(row * kColumns + column)];
+      const uint32_t cell = character | (static_cast<uint32_t>(attribute) << 8);
+      if (painted == cell) continue;
+      painted = cell;
+      const CellLook look = LookOf(attribute, colour_mode_);
+      const wchar_t text[2] = {look.blank ? L' ' : glyphs_[character], L'\0'};
+      attr_t attributes = A_NORMAL;
+      if (look.bold) attributes |= A_BOLD;
+      if (look.blink) attributes |= A_BLINK;
+      if (look.reverse) attributes |= A_REVERSE;
+      cchar_t wide{};
+      setcchar(&wide, text, attributes, ColourPair(look, colour_mode_), nullptr);
+      // The bottom right cell reports an error (the cursor cannot move on)
+      // but is drawn.
+      mvwadd_wch(pad_, row, column, &wide);
+    }
+  }
+}
+
+void ScreenPainter::ShowNotice(int rows, int columns) {
+  const int row = rows > kRows ? kRows : rows - 1;
+  if (notice_ == nullptr) notice_ = newwin(1, columns, row, 0);
+  if (notice_ == nullptr) return;
+  const std::string text = "Terminal " + std::to_string(columns) + "x" + std::to_string(rows) +
+                           " is too small: verbed needs 80x25";
+  werase(notice_);
+  wattrset(notice_, A_REVERSE);
+  mvwaddnstr(notice_, 0, 0, text.c_str(), std::min(columns, static_cast<int>(text.size())));
+  wnoutrefresh(notice_);
+}
+
+void ScreenPainter::Show(const console::Pc& pc) {
+  if (!set_up_ || pad_ == nullptr) return;
+  PaintCells(pc);
+  const int rows = LINES;
+  const int columns = COLS;
+  const bool small = rows < kRows || columns < kColumns;
+  int shown_rows = std::min(rows, kRows);
+  if (small && rows <= kRows) shown_rows = rows - 1;  // the notice takes the last row
+  const int shown_columns = std::min(columns, kColumns);
+
+  if (clear_outside_) {
+    werase(stdscr);
+    wnoutrefresh(stdscr);
+    clear_outside_ = false;
+  }
+  if (small) ShowNotice(rows, columns);
+
+  const console::CursorShape shape = pc.bios().cursor_shape();
+  const int cell = pc.bios().CursorCell();
+  const int cursor_row = cell / kColumns;
+  const int cursor_column = cell % kColumns;
+  const bool visible = !shape.hidden() && cursor_row < shown_rows && cursor_column < shown_columns;
+  if (cursor_row < kRows) wmove(pad_, cursor_row, cursor_column);
+  if (shown_rows > 0 && shown_columns > 0)
+    pnoutrefresh(pad_, 0, 0, 0, 0, shown_rows - 1, shown_columns - 1);
+  doupdate();
+  ShowCursor(visible, shape.tall());
+}
+
+void ScreenPainter::ShowCursor(bool visible, bool tall) {
+  if (cursor_known_ && visible == cursor_visible_ && (!visible || tall == cursor_tall_)) return;
+  const bool visibility_changed = !cursor_known_ || visible != cursor_visible_;
+  if (!visible) {
+    if (visibility_changed) curs_set(0);
+  } else if (!block_shape_.empty()) {
+    // curs_set may send a sequence that resets the shape, so the shape goes
+    // after it.
+    if (visibility_changed) curs_set(1);
+    WriteAll(tall ? block_shape_ : underline_shape_);
+    shape_changed_ = true;
+  } else if (curs_set(tall ? 2 : 1) == ERR && tall) {
+    curs_set(1);  // no "very visible" cursor here
+  }
+  cursor_known_ = true;
+  cursor_visible_ = visible;
+  if (visible) cursor_tall_ = tall;
+}
+
+std::string ScreenPainter::RestoreBytes() const {
+  return Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+}
+
+std::string ScreenPainter::RestoreBytesWithShape() const {
+  return Capability("sgr0") + shape_reset_ + Capability("cnorm") + Capability("rmcup");
+}
+
+}  // namespace host

@@ -1,0 +1,80 @@
+#pragma once
+// The output half of the terminal host: keeps the PC's 80x25 page in an
+// ncurses pad, shows what fits of it at the terminal's top left (with a
+// notice when the terminal is smaller), and shows the PC cursor with its
+// shape.  ncurses compares with what the terminal shows, so each Show sends
+// only what changed.  Needs a current ncurses screen (newterm) from Setup to
+// Teardown.
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "host/cell_look.h"
+
+struct _win_st;  // ncurses WINDOW
+
+namespace console {
+class Pc;
+}
+
+namespace host {
+
+class ScreenPainter {
+ public:
+  ScreenPainter() = default;
+  ScreenPainter(const ScreenPainter&) = delete;
+  ScreenPainter& operator=(const ScreenPainter&) = delete;
+  ~ScreenPainter();
+
+  // `utf8`: the terminal takes UTF-8, so glyphs go out as themselves;
+  // otherwise as ASCII stand-ins.
+  void Setup(bool utf8);
+  void Teardown();
+
+  // Brings the terminal up to date with the page and cursor of `pc`.
+  void Show(const console::Pc& pc);
+  // The terminal has a new size (ncurses already knows it).
+  void Resized();
+  // The terminal's contents and cursor are unknown (after a stop): the
+  // next Show repaints everything and sends the cursor again.
+  void Invalidate();
+
+  // What gives the terminal back after a fatal signal: attributes, cursor
+  // and main screen; the second also resets the cursor shape.
+  std::string RestoreBytes() const;
+  std::string RestoreBytesWithShape() const;
+  // The cursor shape was changed at some point (so it must be reset).
+  bool shape_changed() const { return shape_changed_; }
+  // Sent after ncurses has given the terminal back.
+  const std::string& shape_reset() const { return shape_reset_; }
+
+  ColourMode colour_mode() const { return colour_mode_; }
+
+ private:
+  void SetUpColours();
+  void PaintCells(const console::Pc& pc);
+  void ShowNotice(int rows, int columns);
+  void ShowCursor(bool visible, bool tall);
+
+  bool set_up_ = false;
+  bool utf8_ = true;
+  ColourMode colour_mode_ = ColourMode::kNone;
+  std::array<wchar_t, 256> glyphs_{};
+  _win_st* pad_ = nullptr;
+  _win_st* notice_ = nullptr;
+  // Cells as last put into the pad (character | attribute << 8); 0xFFFFFFFF
+  // until painted.
+  std::array<uint32_t, 80 * 25> painted_{};
+  bool clear_outside_ = true;
+
+  // The cursor as the terminal was last told.
+  bool cursor_known_ = false;
+  bool cursor_visible_ = true;
+  bool cursor_tall_ = false;
+  bool shape_changed_ = false;
+  std::string underline_shape_;  // DECSCUSR or terminfo Ss; empty: none
+  std::string block_shape_;
+  std::string shape_reset_;
+};
+
+}  // namespace host

@@ -1,0 +1,233 @@
+#include "host/signal_guard.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+namespace host {
+
+std::atomic<SignalGuard*> SignalGuard::active_{nullptr};
+
+namespace {
+
+void WriteAll(int fd, const char* data, std::size_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Signals that a job-control shell or nohup may have set to be ignored; such
+// a setting is kept.
+bool KeepIgnored(int signal_number) {
+  return signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGQUIT ||
+         signal_number == SIGTSTP;
+}
+
+void SetDefault(int signal_number) {
+  struct sigaction action{};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+// Blocks every signal for the life of the object.
+class SignalBlock {
+ public:
+  SignalBlock() {
+    sigset_t all;
+    sigfillset(&all);
+    sigprocmask(SIG_BLOCK, &all, &previous_);
+  }
+  ~SignalBlock() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+  SignalBlock(const SignalBlock&) = delete;
+  SignalBlock& operator=(const SignalBlock&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
+}  // namespace
+
+SignalGuard::~SignalGuard() { Uninstall(); }
+
+void SignalGuard::Install() {
+  if (installed_) return;
+  SignalGuard* expected = nullptr;
+  if (!active_.compare_exchange_strong(expected, this))
+    throw std::logic_error("another signal guard is installed");
+  if (::pipe2(pipe_, O_NONBLOCK | O_CLOEXEC) != 0) {
+    const int error = errno;
+    pipe_[0] = pipe_[1] = -1;
+    active_.store(nullptr);
+    throw std::system_error(error, std::generic_category(), "signal pipe");
+  }
+  replaced_.fill(false);
+  std::size_t index = 0;
+  for (const int signal_number : kFatalSignals) {
+    struct sigaction& previous = previous_[index];
+    sigaction(signal_number, nullptr, &previous);
+    const bool ignored = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
+    if (!(ignored && KeepIgnored(signal_number))) {
+      struct sigaction action{};
+      action.sa_sigaction = &SignalGuard::OnFatal;
+      action.sa_flags = SA_SIGINFO | (signal_number == SIGTSTP ? SA_RESTART : 0);
+      sigfillset(&action.sa_mask);
+      sigaction(signal_number, &action, nullptr);
+      replaced_[index] = true;
+    }
+    ++index;
+  }
+  for (const int signal_number : kOtherSignals) {
+    struct sigaction action{};
+    if (signal_number == SIGINT) {
+      action.sa_handler = SIG_IGN;
+    } else {
+      action.sa_handler = &SignalGuard::OnEvent;
+      action.sa_flags = SA_RESTART;
+    }
+    sigfillset(&action.sa_mask);
+    sigaction(signal_number, &action, &previous_[index]);
+    replaced_[index] = true;
+    ++index;
+  }
+  installed_ = true;
+}
+
+void SignalGuard::Uninstall() {
+  if (!installed_) return;
+  std::size_t index = 0;
+  for (const int signal_number : kFatalSignals) {
+    if (replaced_[index]) sigaction(signal_number, &previous_[index], nullptr);
+    ++index;
+  }
+  for (const int signal_number : kOtherSignals) {
+    if (replaced_[index]) sigaction(signal_number, &previous_[index], nullptr);
+    ++index;
+  }
+  replaced_.fill(false);
+  active_.store(nullptr);
+  ::close(pipe_[0]);
+  ::close(pipe_[1]);
+  pipe_[0] = pipe_[1] = -1;
+  resized_ = 0;
+  resumed_ = 0;
+  installed_ = false;
+}
+
+void SignalGuard::SetRestore(std::string bytes, std::string bytes_with_shape, int output_fd, const termios* mode,
+                             int tty_fd) {
+  const SignalBlock block;  // the handler never sees half an update
+  restore_bytes_ = std::move(bytes);
+  restore_bytes_with_shape_ = std::move(bytes_with_shape);
+  output_fd_ = output_fd;
+  tty_fd_ = tty_fd;
+  has_mode_ = mode != nullptr;
+  if (mode != nullptr) mode_ = *mode;
+}
+
+SignalGuard::Events SignalGuard::TakeEvents() {
+  Events events;
+  if (!installed_) return events;
+  char drain[64];
+  while (::read(pipe_[0], drain, sizeof drain) > 0) {
+  }
+  const SignalBlock block;
+  events.resized = resized_ != 0;
+  events.resumed = resumed_ != 0;
+  resized_ = 0;
+  resumed_ = 0;
+  return events;
+}
+
+void SignalGuard::Restore() {
+  const std::string& bytes = shape_changed_ != 0 ? restore_bytes_with_shape_ : restore_bytes_;
+  if (output_fd_ >= 0) WriteAll(output_fd_, bytes.data(), bytes.size());
+  if (has_mode_) tcsetattr(tty_fd_, TCSANOW, &mode_);
+}
+
+void SignalGuard::Wake(char what) {
+  if (pipe_[1] >= 0) {
+    const ssize_t ignored = ::write(pipe_[1], &what, 1);  // a full pipe already wakes the host
+    static_cast<void>(ignored);
+  }
+}
+
+const struct sigaction* SignalGuard::Previous(int signal_number) const {
+  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
+    if (kFatalSignals[i] == signal_number) return &previous_[i];
+  return nullptr;
+}
+
+void SignalGuard::StopForTerminalStop() {
+  struct sigaction mine{};
+  SetDefault(SIGTSTP);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigset_t previous_mask;
+  sigprocmask(SIG_UNBLOCK, &stop, &previous_mask);
+  raise(SIGTSTP);  // stops here until continued
+  sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
+  mine.sa_sigaction = &SignalGuard::OnFatal;
+  mine.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigfillset(&mine.sa_mask);
+  sigaction(SIGTSTP, &mine, nullptr);
+  resumed_ = 1;
+  Wake('C');
+}
+
+void SignalGuard::OnFatal(int signal_number, siginfo_t* info, void*) {
+  const int saved_errno = errno;
+  SignalGuard* const guard = active_.load();
+  if (guard == nullptr) {
+    SetDefault(signal_number);
+    raise(signal_number);
+    errno = saved_errno;
+    return;
+  }
+  guard->Restore();
+  if (signal_number == SIGTSTP) {
+    guard->StopForTerminalStop();
+    errno = saved_errno;
+    return;
+  }
+  // Hand the signal on: to the handler that was there before (a sanitizer's,
+  // say), otherwise to the default action.
+  struct sigaction next = *guard->Previous(signal_number);
+  const bool has_handler = (next.sa_flags & SA_SIGINFO) != 0 ||
+                           (next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN);
+  if (!has_handler) {
+    next = {};
+    next.sa_handler = SIG_DFL;
+    sigemptyset(&next.sa_mask);
+  }
+  sigaction(signal_number, &next, nullptr);
+  // A fault (the kernel's code is positive) comes again when the handler
+  // returns; a sent signal has to be sent again.  Either way it arrives once
+  // this handler has returned and unblocked it.
+  if (info == nullptr || info->si_code <= 0) raise(signal_number);
+  errno = saved_errno;
+}
+
+void SignalGuard::OnEvent(int signal_number) {
+  const int saved_errno = errno;
+  SignalGuard* const guard = active_.load();
+  if (guard != nullptr) {
+    if (signal_number == SIGWINCH) guard->resized_ = 1;
+    if (signal_number == SIGCONT) guard->resumed_ = 1;
+    guard->Wake(signal_number == SIGWINCH ? 'W' : 'C');
+  }
+  errno = saved_errno;
+}
+
+}  // namespace host

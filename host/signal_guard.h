@@ -1,0 +1,98 @@
+#pragma once
+// Signal handling for the terminal host.
+//
+// Whatever ends the program, the terminal must get its mode, cursor and main
+// screen back.  While installed, the guard
+// - on SIGTERM, SIGHUP and SIGQUIT, and on the crash signals SIGSEGV,
+//   SIGBUS, SIGFPE, SIGILL and SIGABRT, writes the restore bytes, puts the
+//   saved terminal mode back and lets the signal take its course (the
+//   handler that was there before, or the default action with its usual exit
+//   status);
+// - on SIGTSTP does the same restoration, stops, and when continued reports
+//   a resume so that the host can take the terminal again;
+// - reports SIGWINCH (resize) and SIGCONT (resume) through a pipe that the
+//   host polls together with its input;
+// - ignores SIGINT (Ctrl-C is a key, and an outside SIGINT interrupts
+//   nothing).
+// Signals that were ignored when the guard was installed (SIGHUP under
+// nohup, say) stay ignored.  Uninstall puts every earlier disposition back.
+//
+// Only the restoration itself runs in the handler, and it only calls
+// write(2) and tcsetattr(3) on what was prepared beforehand.  The handler
+// finds the guard through one static pointer, the only state shared with it;
+// at most one guard is installed at a time.
+#include <signal.h>
+#include <termios.h>
+
+#include <array>
+#include <atomic>
+#include <csignal>
+#include <string>
+
+namespace host {
+
+class SignalGuard {
+ public:
+  SignalGuard() = default;
+  ~SignalGuard();
+  SignalGuard(const SignalGuard&) = delete;
+  SignalGuard& operator=(const SignalGuard&) = delete;
+
+  // Throws std::logic_error when another guard is installed, and
+  // std::system_error when the pipe cannot be made.
+  void Install();
+  void Uninstall();
+  bool installed() const { return installed_; }
+
+  // What a signal restores: `bytes` (or `bytes_with_shape` once the cursor
+  // shape was changed) written to `output_fd`, then `mode` set on `tty_fd`
+  // (no mode when `mode` is null).  May be called while installed.
+  void SetRestore(std::string bytes, std::string bytes_with_shape, int output_fd, const termios* mode,
+                  int tty_fd);
+  // The cursor shape was changed: restore it too.
+  void NoteShapeChanged() { shape_changed_ = 1; }
+
+  // Readable when an event is waiting; -1 when not installed.
+  int wake_fd() const { return pipe_[0]; }
+  struct Events {
+    bool resized = false;
+    bool resumed = false;
+  };
+  // Empties the pipe and returns what happened since the last call.
+  Events TakeEvents();
+
+  // The restoration the handler does, for use by a test.
+  void RestoreNow() { Restore(); }
+
+ private:
+  static constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
+                                                       SIGFPE,  SIGILL, SIGABRT, SIGTSTP};
+  static constexpr std::array<int, 3> kOtherSignals = {SIGWINCH, SIGCONT, SIGINT};
+
+  static void OnFatal(int signal_number, siginfo_t* info, void* context);
+  static void OnEvent(int signal_number);
+  void Restore();
+  void Wake(char what);
+  void StopForTerminalStop();
+  const struct sigaction* Previous(int signal_number) const;
+
+  // The guard whose handlers are installed.
+  static std::atomic<SignalGuard*> active_;
+
+  bool installed_ = false;
+  int pipe_[2] = {-1, -1};
+  std::array<struct sigaction, kFatalSignals.size() + kOtherSignals.size()> previous_{};
+  std::array<bool, kFatalSignals.size() + kOtherSignals.size()> replaced_{};
+
+  std::string restore_bytes_;
+  std::string restore_bytes_with_shape_;
+  int output_fd_ = -1;
+  int tty_fd_ = -1;
+  bool has_mode_ = false;
+  termios mode_{};
+  volatile std::sig_atomic_t shape_changed_ = 0;
+  volatile std::sig_atomic_t resized_ = 0;
+  volatile std::sig_atomic_t resumed_ = 0;
+};
+
+}  // namespace host

@@ -1,0 +1,167 @@
+#include "host/terminal_host.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+#include "console/key_queue.h"
+#include "console/pc.h"
+#include "host/terminfo_keys.h"
+
+namespace host {
+namespace {
+
+void WriteOut(const std::string& bytes) {
+  const char* data = bytes.data();
+  std::size_t size = bytes.size();
+  while (size > 0) {
+    const ssize_t n = ::write(STDOUT_FILENO, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    data += n;
+    size -= static_cast<std::size_t>(n);
+  }
+}
+
+// Raw bytes in and out: no echo, no line editing, no signal or flow-control
+// keys (Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q reach the program as keys), and
+// Enter as carriage return.
+void MakeRaw(int fd) {
+  termios mode{};
+  if (tcgetattr(fd, &mode) != 0) return;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP | BRKINT | PARMRK);
+  mode.c_lflag &= ~static_cast<tcflag_t>(ISIG | ICANON | ECHO | IEXTEN);
+  mode.c_cflag |= CS8;
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  tcsetattr(fd, TCSANOW, &mode);
+}
+
+}  // namespace
+
+TerminalHost::TerminalHost() = default;
+
+TerminalHost::~TerminalHost() { Stop(); }
+
+void TerminalHost::Start() {
+  if (started()) return;
+  std::setlocale(LC_ALL, "");
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  have_shell_mode_ = tcgetattr(STDIN_FILENO, &shell_mode_) == 0;
+  const termios* shell_mode = have_shell_mode_ ? &shell_mode_ : nullptr;
+  // The handlers go in before ncurses starts, so that it installs none of
+  // its own.
+  guard_.Install();
+  guard_.SetRestore({}, {}, STDOUT_FILENO, shell_mode, STDIN_FILENO);
+  screen_ = newterm(nullptr, stdout, stdin);
+  if (screen_ == nullptr) screen_ = newterm("vt100", stdout, stdin);
+  if (screen_ == nullptr) {
+    guard_.Uninstall();
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("verbed: cannot use the terminal type \"") + (term ? term : "") + "\"");
+  }
+  set_term(screen_);
+  raw();
+  noecho();
+  nonl();
+  typeahead(-1);  // ncurses reads no input; it must not cut output short on typeahead
+  MakeRaw(STDIN_FILENO);
+  def_prog_mode();
+  painter_.Setup(utf8);
+  guard_.SetRestore(painter_.RestoreBytes(), painter_.RestoreBytesWithShape(), STDOUT_FILENO, shell_mode,
+                    STDIN_FILENO);
+  KeyDecoder decoder(utf8);
+  decoder.AddSequences(TerminfoKeys());
+  input_ = std::make_unique<TerminalInput>(STDIN_FILENO, std::move(decoder), EscapeDelay(std::getenv("ESCDELAY")));
+}
+
+void TerminalHost::Stop() {
+  if (!started()) return;
+  curs_set(1);
+  endwin();
+  if (painter_.shape_changed()) WriteOut(painter_.shape_reset());
+  if (have_shell_mode_) tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode_);
+  painter_.Teardown();
+  delscreen(screen_);
+  screen_ = nullptr;
+  input_.reset();
+  guard_.Uninstall();
+}
+
+bool TerminalHost::IsConsole() const { return ::isatty(STDIN_FILENO) == 1 && ::isatty(STDOUT_FILENO) == 1; }
+
+void TerminalHost::Bell() {
+  if (started()) beep();
+}
+
+bool TerminalHost::HandleEvents() {
+  const SignalGuard::Events events = guard_.TakeEvents();
+  if (events.resumed) {
+    // Back from a stop: the shell had the terminal meanwhile.
+    reset_prog_mode();
+    const char* enter_alternate_screen = tigetstr("smcup");
+    if (enter_alternate_screen != nullptr && enter_alternate_screen != reinterpret_cast<char*>(-1))
+      putp(enter_alternate_screen);
+    painter_.Invalidate();
+  }
+  if (!events.resized && !events.resumed) return false;
+  winsize size{};
+  if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resize_term(size.ws_row, size.ws_col);
+    painter_.Resized();
+  }
+  return true;
+}
+
+void TerminalHost::HungUp() {
+  // No key can come any more: end as a hang-up would.
+  Stop();
+  std::raise(SIGHUP);
+  std::_Exit(128 + SIGHUP);
+}
+
+void TerminalHost::Present(const console::Pc& pc) {
+  if (!started()) return;
+  HandleEvents();
+  painter_.Show(pc);
+  if (painter_.shape_changed()) guard_.NoteShapeChanged();
+}
+
+void TerminalHost::PollKeys(console::KeyQueue& queue) {
+  if (!started()) return;
+  HandleEvents();
+  std::vector<console::PcKey> keys;
+  const TerminalInput::Outcome outcome = input_->Poll(keys);
+  for (const console::PcKey key : keys) queue.Push(key);
+  if (outcome == TerminalInput::Outcome::kHungUp && queue.empty()) HungUp();
+}
+
+void TerminalHost::WaitForKeys(const console::Pc& pc, console::KeyQueue& queue) {
+  if (!started()) throw std::logic_error("TerminalHost::WaitForKeys before Start");
+  Present(pc);
+  std::vector<console::PcKey> keys;
+  while (queue.empty()) {
+    keys.clear();
+    const TerminalInput::Outcome outcome = input_->Wait(keys, guard_.wake_fd());
+    for (const console::PcKey key : keys) queue.Push(key);
+    if (!queue.empty()) return;
+    if (outcome == TerminalInput::Outcome::kWoken) {
+      if (HandleEvents()) painter_.Show(pc);
+    } else if (outcome == TerminalInput::Outcome::kHungUp) {
+      HungUp();
+    }
+  }
+}
+
+}  // namespace host

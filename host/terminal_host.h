@@ -1,0 +1,60 @@
+#pragma once
+// The host on a real terminal (through ncursesw): shows the PC's screen and
+// cursor, turns what the terminal sends into PC keys, rings the bell, and
+// gives the terminal back however the program ends.
+//
+// Input is read from standard input directly and decoded by KeyDecoder;
+// ncurses only draws.  Waiting for a key blocks in poll(2) on standard input
+// and the signal pipe, so an idle program uses no processor time.
+//
+// The escape delay that tells a lone Esc from the start of a key's sequence
+// is 25 ms, or ESCDELAY milliseconds from the environment.
+#include <termios.h>
+
+#include <memory>
+#include <string>
+
+#include "console/host.h"
+#include "host/screen_painter.h"
+#include "host/signal_guard.h"
+#include "host/terminal_input.h"
+
+struct screen;  // ncurses SCREEN
+
+namespace host {
+
+class TerminalHost : public console::Host {
+ public:
+  TerminalHost();  // touches nothing
+  ~TerminalHost() override;
+  TerminalHost(const TerminalHost&) = delete;
+  TerminalHost& operator=(const TerminalHost&) = delete;
+
+  // Takes the terminal: locale, raw mode without echo or signal keys,
+  // alternate screen, colours, signal handlers.  Throws std::runtime_error
+  // when no terminal description can be had.
+  void Start();
+  // Gives the terminal back (mode, cursor visibility and shape, main
+  // screen).  Idempotent.
+  void Stop();
+  bool started() const { return screen_ != nullptr; }
+
+  void PollKeys(console::KeyQueue& queue) override;
+  void WaitForKeys(const console::Pc& pc, console::KeyQueue& queue) override;
+  void Bell() override;
+  bool IsConsole() const override;
+  void Present(const console::Pc& pc) override;
+
+ private:
+  bool HandleEvents();  // true when the screen must be shown again
+  void HungUp();
+
+  screen* screen_ = nullptr;
+  bool have_shell_mode_ = false;
+  termios shell_mode_{};
+  SignalGuard guard_;
+  ScreenPainter painter_;
+  std::unique_ptr<TerminalInput> input_;
+};
+
+}  // namespace host

@@ -1,0 +1,43 @@
+#pragma once
+// The input half of the terminal host: reads what the terminal sends on a
+// file descriptor with poll(2) and decodes it into PC keys, minding the
+// escape delay.  Waiting also ends when a second descriptor (the signal
+// pipe) becomes readable.
+#include <chrono>
+#include <vector>
+
+#include "console/key_queue.h"
+#include "host/key_decoder.h"
+
+namespace host {
+
+class TerminalInput {
+ public:
+  TerminalInput(int fd, KeyDecoder decoder, std::chrono::milliseconds escape_delay)
+      : fd_(fd), decoder_(std::move(decoder)), escape_delay_(escape_delay) {}
+
+  enum class Outcome {
+    kNothing,  // time ran out (or nothing waiting)
+    kKeys,     // input was read (keys may or may not have come of it)
+    kWoken,    // the wake descriptor is readable
+    kHungUp,   // the terminal is gone: no key will ever come
+  };
+
+  // Reads what is waiting without blocking.
+  Outcome Poll(std::vector<console::PcKey>& keys) { return Read(keys, -1, false); }
+  // Blocks until input arrives, the escape delay of pending bytes runs out
+  // or `wake_fd` (if not -1) becomes readable.
+  Outcome Wait(std::vector<console::PcKey>& keys, int wake_fd) { return Read(keys, wake_fd, true); }
+
+ private:
+  Outcome Read(std::vector<console::PcKey>& keys, int wake_fd, bool block);
+  void TimeOutIfDue(std::vector<console::PcKey>& keys);
+  int TimeoutMs() const;
+
+  int fd_;
+  KeyDecoder decoder_;
+  std::chrono::milliseconds escape_delay_;
+  std::chrono::steady_clock::time_point last_input_{};
+};
+
+}  // namespace host
