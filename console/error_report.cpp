@@ -15,8 +15,8 @@ void ShowErrorStop(Pc& pc, const ErrorStop& stop) {
   if (pc.host().IsConsole()) {
     screen.LineBreak();
     screen.PrintPlain("Hit any key to return to system");
-    pc.host().Present(pc);
-    // A short pause so that a key already on its way does not dismiss it.
+    // A short pause, and keys typed before the report was seen are dropped;
+    // the report shows as the wait for a fresh key begins.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     pc.keyboard().FlushKeys();
     pc.keyboard().WaitForKey();
