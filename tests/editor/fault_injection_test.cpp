@@ -72,14 +72,26 @@ class RecordingHost : public console::HeadlessHost {
 
 // The session: save a flag change, save a new note, delete an entry, add a
 // verb through the lookup, quit (the exit pass sorts and cuts).
+// The definitions fill their fields, so that the new ones, typed after
+// clearing, change bytes in both halves of the record: a record stored only
+// in part shows.
+const std::string kLong = " -- a definition long enough to reach the end of its field";
+
 void StoreDictionary(const testing_support::TempFolder& dir) {
-  dir.Write(editor::kVerbListFile, Bytes({Entry("essen", 2, 1, 9, "to eat"), Entry("gehen", 0, 0, 0, "to go"),
-                                          Entry("haben", 0, 0, 0, "to have"), Entry("laufen"), Entry("sehen")}));
+  dir.Write(editor::kVerbListFile,
+            Bytes({Entry("essen", 2, 1, 9, "to eat" + kLong), Entry("gehen", 0, 0, 0, "to go" + kLong),
+                   Entry("haben", 0, 0, 0, "to have" + kLong), Entry("laufen"), Entry("sehen")}));
   dir.Write(editor::kNotesFile, "isst, a\xE1");
 }
 
+const PcKey kAltC = console::ExtendedKey(46);
+
 void ScriptSession(console::HeadlessHost& host) {
-  host.Add(CharKey('a'));  // entry 1: toggle A and save
+  host.Add(CharKey('a'));  // entry 1: toggle A, a new definition, save
+  host.Add(F(1));
+  host.Add(kAltC);
+  host.Type("to eat");
+  host.Add(kEnter);
   host.Add(kEnter);
   host.Add(CharKey('y'));
   host.Add(F(2));  // entry 2: a new note, saved
@@ -87,7 +99,11 @@ void ScriptSession(console::HeadlessHost& host) {
   host.Add(kEnter);
   host.Add(kEnter);
   host.Add(CharKey('y'));
-  host.Add(F(4));  // entry 3: deleted
+  host.Add(F(1));  // entry 3: deleted with a new definition
+  host.Add(kAltC);
+  host.Type("to own");
+  host.Add(kEnter);
+  host.Add(F(4));
   host.Add(F(3));  // entry 4: look up a missing verb, which is appended
   host.Type("zeigen");
   host.Add(kEnter);
@@ -194,6 +210,8 @@ TEST_F(FaultInjectionTest, TheSessionWritesBothFilesAndRunsTheExitPass) {
                                          editor::VerbRecord::FitField("sehen", 24),
                                          editor::VerbRecord::FitField("zeigen", 24)};
   EXPECT_EQ(verbs, want);
+  ASSERT_GE(end.verbs.size(), 96u);
+  EXPECT_EQ(end.verbs.substr(32, 64), editor::VerbRecord::FitField("to eat", 64));
   EXPECT_EQ(end.notes, std::string("isst, a\xE1") + "geht, ging");
 }
 
