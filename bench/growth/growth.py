@@ -1,0 +1,219 @@
+#!/usr/bin/env python3
+"""How lookup and the exit pass of verbed grow with the size of the list.
+
+Lookup: on dictionaries of 100 to 32,767 entries, F3, the verb typed, then
+Enter; the time is from Enter to the complete repaint of the entry found.
+Enter on an unchanged entry (next entry, no search) is measured on the same
+list as the floor that the repaint alone costs.
+
+Exit pass: on dictionaries of 100 to 1,363 entries (the pass holds at most
+1,363), one entry deleted with F4 and then q; the time is from q to the exit
+of the process.  q on an unchanged run (no pass) is the floor.
+
+Peak memory is the child's maximum resident set (getrusage through wait4),
+with VmHWM read from /proc just before the last key as a cross-check.
+
+Runs on its own (python3 bench/growth/growth.py --verbed build/verbed) or
+from bench/harness/run_bench.py, which puts its tables into the report.
+"""
+
+import argparse
+import os
+import random
+import shutil
+import struct
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "harness"))
+
+import dictgen  # noqa: E402
+import scenarios as sc  # noqa: E402
+import stats  # noqa: E402
+from pty_session import PtySession, _now  # noqa: E402
+
+LOOKUP_SIZES = (100, 1000, 10000, 32767)
+PASS_SIZES = (100, 1000, 1363)
+
+
+class GrowthError(Exception):
+    pass
+
+
+def _start(verbed, folder, quiet_ms):
+    session = PtySession([verbed], folder, quiet_ms)
+    last, _, _, ok = session.wait_output(session.start_ns, sc.verbed_ready, 15.0)
+    if not ok:
+        dump = session.screen.dump()
+        session.kill()
+        raise GrowthError("verbed showed no entry screen on %s:\n%s" % (folder, dump))
+    return session
+
+
+def _step(session, key, done, timeout_s=5.0, need_bytes=True):
+    result = session.key(key, done, timeout_s, keep_screens=False, need_bytes=need_bytes)
+    return result
+
+
+def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0, log=print):
+    rows = []
+    rng = random.Random(42)
+    for n in sizes:
+        folder = tempfile.mkdtemp(prefix="lookup-%d-" % n, dir=workdir)
+        entries = dictgen.write_dictionary(folder, n)
+        session = _start(verbed, folder, quiet_ms)
+        try:
+            # The last entries are out of the search's reach by its rules;
+            # look up verbs that it finds.
+            targets = [entries[rng.randrange(0, n - 2)] for _ in range(lookups)]
+            times, misses = [], 0
+            for e in targets:
+                verb = e["verb"]
+                _step(session, sc.F3, lambda s: s.cursor_visible and (s.row, s.col) == (12, 29), 2.0, False)
+                _step(session, verb.encode(), lambda s, v=verb: s.text(12)[29:29 + len(v)] == v, 2.0)
+                want_def = e["definition"][:30]
+                r = _step(session, sc.ENTER,
+                          lambda s, v=verb, d=want_def: s.text(1).startswith(v + " ") and d in s.text(20))
+                if not r.complete:
+                    misses += 1
+                times.append(r.latency_ns)
+            paging = []
+            for k in range(lookups):
+                r = _step(session, sc.ENTER, None)
+                paging.append(r.latency_ns)
+            hwm = session.status_field("VmHWM")
+            session.send(b"q")
+            session.wait_exit(_now(), 30.0)
+            rows.append({
+                "n": n,
+                "median_ns": stats.median(times),
+                "p90_ns": stats.percentile(times, 90),
+                "page_ns": stats.median(paging),
+                "misses": misses,
+                "maxrss_kb": session.rusage.ru_maxrss,
+                "hwm_kb": hwm,
+            })
+            log("  lookup n=%-6d median %s us (next entry %s us)%s" % (
+                n, stats.us(rows[-1]["median_ns"]), stats.us(rows[-1]["page_ns"]),
+                "  %d lookups did not show the entry" % misses if misses else ""))
+        finally:
+            session.kill()
+            shutil.rmtree(folder, ignore_errors=True)
+    return rows
+
+
+def _check_pass_result(folder, n):
+    with open(os.path.join(folder, "verblist.vrb"), "rb") as f:
+        data = f.read()
+    if len(data) != (n - 1) * 96:
+        return "list has %d bytes after the pass, expected %d" % (len(data), (n - 1) * 96)
+    verbs = [data[i:i + 24] for i in range(0, len(data), 96)]
+    if any(v.startswith(b"~") for v in verbs):
+        return "a deleted entry is still in the list"
+    if verbs != sorted(verbs, key=lambda v: v.upper()):
+        return "the list is not sorted after the pass"
+    return None
+
+
+def measure_exit_pass(verbed, workdir, sizes=PASS_SIZES, runs=5, quiet_ms=5.0, log=print):
+    rows = []
+    for n in sizes:
+        times, floors, rss, hwm, problems = [], [], [], [], []
+        for run in range(runs + 1):
+            folder = tempfile.mkdtemp(prefix="pass-%d-" % n, dir=workdir)
+            entries = dictgen.write_dictionary(folder, n, seed=run + 1)
+            session = _start(verbed, folder, quiet_ms)
+            try:
+                modified = run < runs  # the last run quits unchanged: the floor
+                if modified:
+                    nxt = entries[1]["verb"]
+                    r = _step(session, sc.F4, lambda s, v=nxt: s.text(1).startswith(v + " "))
+                    if not r.complete:
+                        problems.append("F4 did not move on to the next entry")
+                hwm.append(session.status_field("VmHWM") or 0)
+                sent = _now()
+                session.send(b"q")
+                elapsed = session.wait_exit(sent, 60.0)
+                if session.exit_status != 0:
+                    problems.append("exit status %s" % session.exit_status)
+                if modified:
+                    times.append(elapsed)
+                    rss.append(session.rusage.ru_maxrss)
+                    problem = _check_pass_result(folder, n)
+                    if problem:
+                        problems.append(problem)
+                else:
+                    floors.append(elapsed)
+            finally:
+                session.kill()
+                shutil.rmtree(folder, ignore_errors=True)
+        rows.append({
+            "n": n,
+            "median_ns": stats.median(times),
+            "max_ns": max(times),
+            "floor_ns": stats.median(floors),
+            "maxrss_kb": max(rss),
+            "hwm_kb": max(hwm),
+            "problems": sorted(set(problems)),
+        })
+        log("  exit pass n=%-5d median %s ms (quit without pass %s ms)%s" % (
+            n, stats.ms(rows[-1]["median_ns"]), stats.ms(rows[-1]["floor_ns"]),
+            ("  PROBLEM: " + "; ".join(rows[-1]["problems"])) if problems else ""))
+    return rows
+
+
+def render(lookup_rows, pass_rows):
+    out = []
+    if lookup_rows:
+        sizes = [r["n"] for r in lookup_rows]
+        med = [r["median_ns"] for r in lookup_rows]
+        search = [max(r["median_ns"] - r["page_ns"], 1.0) for r in lookup_rows]
+        out.append("### Lookup (F3, verb, Enter) against list size\n")
+        out.append("| entries | lookup median (us) | lookup p90 (us) | next entry, no search (us) | search share (us) | lookups not shown |")
+        out.append("|---:|---:|---:|---:|---:|---:|")
+        for r, s in zip(lookup_rows, search):
+            out.append("| %d | %s | %s | %s | %s | %d |" % (
+                r["n"], stats.us(r["median_ns"]), stats.us(r["p90_ns"]), stats.us(r["page_ns"]),
+                stats.us(s), r["misses"]))
+        out.append("")
+        out.append("Growth: time ~ n^%.2f over %d..%d entries; (t ratio)/(n log n ratio) = %.4f "
+                   "(at most 1: no faster than n log n)." % (
+                       stats.growth_exponent(sizes, med), sizes[0], sizes[-1], stats.nlogn_ratio(sizes, med)))
+        out.append("")
+    if pass_rows:
+        sizes = [r["n"] for r in pass_rows]
+        med = [r["median_ns"] for r in pass_rows]
+        out.append("### Exit pass (F4, then q until the process has exited) against list size\n")
+        out.append("| entries | q to exit, median (ms) | max (ms) | q to exit without a pass (ms) | peak RSS (kB) | checks |")
+        out.append("|---:|---:|---:|---:|---:|---|")
+        for r in pass_rows:
+            out.append("| %d | %s | %s | %s | %d | %s |" % (
+                r["n"], stats.ms(r["median_ns"]), stats.ms(r["max_ns"]), stats.ms(r["floor_ns"]),
+                r["maxrss_kb"], "; ".join(r["problems"]) or "sorted, deleted entry cut off"))
+        out.append("")
+        out.append("Growth: time ~ n^%.2f over %d..%d entries; (t ratio)/(n log n ratio) = %.3f." % (
+            stats.growth_exponent(sizes, med), sizes[0], sizes[-1], stats.nlogn_ratio(sizes, med)))
+        out.append("")
+    return "\n".join(out)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--verbed", required=True)
+    parser.add_argument("--lookups", type=int, default=40)
+    parser.add_argument("--pass-runs", type=int, default=5)
+    parser.add_argument("--quiet-ms", type=float, default=5.0)
+    args = parser.parse_args()
+    verbed = os.path.abspath(args.verbed)
+    workdir = tempfile.mkdtemp(prefix="verbed-growth-")
+    try:
+        lookup_rows = measure_lookup(verbed, workdir, lookups=args.lookups, quiet_ms=args.quiet_ms)
+        pass_rows = measure_exit_pass(verbed, workdir, runs=args.pass_runs, quiet_ms=args.quiet_ms)
+        print(render(lookup_rows, pass_rows))
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()

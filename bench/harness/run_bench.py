@@ -1,0 +1,481 @@
+#!/usr/bin/env python3
+"""verbed next to vim and nano on one pseudo-terminal harness.
+
+Measures, in one run: keystroke-to-screen latency and terminal bytes per key
+(with the smallest possible update for comparison), CPU used while waiting
+for a key, start-up to the first complete screen, and (bench/growth) how
+lookup and the exit pass grow with the list.  Prints a report and writes it
+as markdown.  See bench/README.md.
+"""
+
+import argparse
+import gc
+import os
+import platform
+import select
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "growth"))
+
+import dictgen  # noqa: E402
+import scenarios as sc  # noqa: E402
+import stats  # noqa: E402
+from min_update import smallest_update  # noqa: E402
+from pty_session import PtySession, ProgramExited, _now  # noqa: E402
+
+WARMUP_KEYS = 20
+DICT_ENTRIES = 2000      # key runs and start-up: large enough that paging never ends
+PAGING_LINES = 30000     # vim and nano page through this many lines
+
+
+def log(*args):
+    print(*args, flush=True)
+
+
+class Workspace:
+    """Generated data in a temporary folder; each run gets a fresh copy."""
+
+    def __init__(self, root):
+        self.root = root
+        self.template = os.path.join(root, "template")
+        os.makedirs(self.template)
+        self.entries = dictgen.write_dictionary(self.template, DICT_ENTRIES)
+        dictgen.write_text_file(os.path.join(self.template, "dict.txt"), self.entries)
+        dictgen.write_paging_file(os.path.join(self.template, "paging.txt"), PAGING_LINES)
+        with open(os.path.join(self.template, "toggle.txt"), "w") as f:
+            for i in range(200):
+                f.write(("abcdefghijklmnopqrstuvwxyz" * 3)[i % 26:i % 26 + 72] + "\n")
+        self.count = 0
+
+    def fresh(self, *names):
+        self.count += 1
+        folder = os.path.join(self.root, "run%04d" % self.count)
+        os.makedirs(folder)
+        for name in names:
+            shutil.copy(os.path.join(self.template, name), folder)
+        return folder
+
+
+# ----- programs --------------------------------------------------------------
+
+class Program:
+    def __init__(self, name, argv_for, files, ready):
+        self.name = name
+        self.argv_for = argv_for    # file name (or None) -> argv
+        self.files = files          # files the program needs in its folder
+        self.ready = ready          # file name -> predicate on the screen
+        self.skip_reason = None
+
+
+def programs(verbed):
+    vim = shutil.which("vim")
+    nano = shutil.which("nano")
+    progs = {
+        "verbed": Program("verbed", lambda f: [verbed], ["verblist.vrb", "Verbnote.vrb"],
+                          lambda f: sc.verbed_ready),
+        "vim": Program("vim", lambda f: [vim, "-u", "NONE", "-N"] + ([f] if f else []), [],
+                       lambda f: sc.vim_ready(f)),
+        "nano": Program("nano", lambda f: [nano, "--ignorercfiles"] + ([f] if f else []), [],
+                        lambda f: sc.nano_ready),
+    }
+    if not vim:
+        progs["vim"].skip_reason = "vim is not installed"
+    if not nano:
+        progs["nano"].skip_reason = "nano is not installed"
+    if not (os.path.isfile(verbed) and os.access(verbed, os.X_OK)):
+        progs["verbed"].skip_reason = "no verbed binary at %s" % verbed
+    return progs
+
+
+def start(prog, ws, file_name, quiet_ms, copy=()):
+    folder = ws.fresh(*(list(prog.files) + list(copy)))
+    session = PtySession(prog.argv_for(file_name), folder, quiet_ms)
+    try:
+        last, _, _, ok = session.wait_output(session.start_ns, prog.ready(file_name), 10.0)
+    except ProgramExited:
+        ok = False
+        last = _now()
+    return session, ok, last - session.start_ns
+
+
+def smoke_test(prog, ws, quiet_ms):
+    """Can the program show its first screen at all?  Sets skip_reason if not."""
+    if prog.skip_reason:
+        return
+    session, ok, _ = start(prog, ws, "dict.txt" if prog.name != "verbed" else None, quiet_ms,
+                           copy=["dict.txt"] if prog.name != "verbed" else [])
+    dump = session.screen.dump().strip()
+    session.kill()
+    if not ok:
+        first = "; ".join(line for line in dump.splitlines() if line.strip())[:200]
+        prog.skip_reason = "%s did not show its first screen (exit %s; screen: %s)" % (
+            prog.name, session.exit_status, first or "empty")
+
+
+# ----- keystroke rows --------------------------------------------------------
+
+# (row title, {program: (scenario, file to open, files to copy)})
+KEY_ROWS = [
+    ("Flag toggle (verbed a; vim ~ flips one letter)", {
+        "verbed": (sc.verbed_flag, None, []),
+        "vim": (sc.vim_toggle, "toggle.txt", ["toggle.txt"]),
+    }),
+    ("Paging (verbed Enter: next entry; vim, nano PageDown)", {
+        "verbed": (sc.verbed_page, None, []),
+        "vim": (sc.paging, "paging.txt", ["paging.txt"]),
+        "nano": (sc.paging, "paging.txt", ["paging.txt"]),
+    }),
+    ("Typing a character (verbed F1 field editor; vim insert; nano)", {
+        "verbed": (sc.verbed_type, None, []),
+        "vim": (sc.vim_typing, "new.txt", []),
+        "nano": (sc.typing, "new.txt", []),
+    }),
+    ("Cursor right (verbed field editor; vim, nano on a text line)", {
+        "verbed": (sc.verbed_cursor, None, []),
+        "vim": (sc.vim_cursor, "paging.txt", ["paging.txt"]),
+        "nano": (sc.nano_cursor, "paging.txt", ["paging.txt"]),
+    }),
+]
+
+
+def run_keys(prog, ws, scenario, file_name, copy, count, quiet_ms):
+    session, ok, _ = start(prog, ws, file_name, quiet_ms, copy)
+    if not ok:
+        session.kill()
+        return {"error": "no first screen"}
+    samples = []
+    incomplete = 0
+    seen = 0
+    # The collector must not pause the harness between a key and its reply.
+    gc.collect()
+    gc.disable()
+    try:
+        for step in scenario(session, count + WARMUP_KEYS, ws.entries):
+            if step.measured:
+                r = session.key(step.key, step.done, step.timeout_s or 2.0)
+                seen += 1
+                if seen <= WARMUP_KEYS:
+                    continue
+                if not r.complete:
+                    incomplete += 1
+                samples.append((r.latency_ns, r.nbytes, smallest_update(r.before, r.after, r.attr)))
+            else:
+                session.key(step.key, step.done, step.timeout_s or 2.0, keep_screens=False,
+                            need_bytes=False)
+    except ProgramExited:
+        return {"error": "%s exited during the run" % prog.name}
+    finally:
+        gc.enable()
+        session.kill()
+    lat = [s[0] for s in samples]
+    nbytes = [s[1] for s in samples]
+    smallest = [s[2] for s in samples]
+    return {
+        "keys": len(samples),
+        "median_ns": stats.median(lat),
+        "p99_ns": stats.percentile(lat, 99),
+        "bytes_median": stats.median(nbytes),
+        "bytes_mean": sum(nbytes) / len(nbytes),
+        "smallest_median": stats.median(smallest),
+        "incomplete": incomplete,
+    }
+
+
+# ----- idle and start-up -----------------------------------------------------
+
+def measure_idle(progs, ws, seconds, quiet_ms):
+    sessions = {}
+    results = {}
+    for name, prog in progs.items():
+        if prog.skip_reason:
+            continue
+        file_name = None if name == "verbed" else "dict.txt"
+        session, ok, _ = start(prog, ws, file_name, quiet_ms, [] if name == "verbed" else ["dict.txt"])
+        if not ok:
+            session.kill()
+            results[name] = {"error": "no first screen"}
+            continue
+        session.drain(50.0)
+        sessions[name] = session
+    before = {n: (s.cpu_ticks(), s.cpu_ns(), s.status_field("voluntary_ctxt_switches"),
+                  s.status_field("nonvoluntary_ctxt_switches"), s.total_bytes)
+              for n, s in sessions.items()}
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        fds = {s.fd: s for s in sessions.values()}
+        r, _, _ = select.select(list(fds), [], [], max(0.0, end - time.monotonic()))
+        for fd in r:
+            s = fds[fd]
+            try:
+                data = os.read(fd, 65536)
+            except OSError:
+                data = b""
+            s.total_bytes += len(data)
+            s.screen.feed(data)
+    for n, s in sessions.items():
+        ticks0, ns0, vol0, inv0, bytes0 = before[n]
+        ns1 = s.cpu_ns()
+        results[n] = {
+            "ticks": s.cpu_ticks() - ticks0,
+            "cpu_ns": (ns1 - ns0) if (ns0 is not None and ns1 is not None) else None,
+            "wakeups": (s.status_field("voluntary_ctxt_switches") - vol0) +
+                       (s.status_field("nonvoluntary_ctxt_switches") - inv0),
+            "bytes": s.total_bytes - bytes0,
+        }
+        s.kill()
+    return results
+
+
+def measure_startup(prog, ws, runs, quiet_ms):
+    times = []
+    rss = []
+    file_name = None if prog.name == "verbed" else "dict.txt"
+    for _ in range(runs):
+        session, ok, elapsed = start(prog, ws, file_name, quiet_ms,
+                                     [] if prog.name == "verbed" else ["dict.txt"])
+        session.kill()
+        if ok:
+            times.append(elapsed)
+            rss.append(session.rusage.ru_maxrss)
+    if not times:
+        return {"error": "no first screen"}
+    return {"median_ns": stats.median(times), "p90_ns": stats.percentile(times, 90),
+            "min_ns": min(times), "runs": len(times), "maxrss_kb": max(rss)}
+
+
+# ----- report ----------------------------------------------------------------
+
+def _version(argv):
+    try:
+        out = subprocess.run(argv, capture_output=True, text=True, timeout=5).stdout
+        return out.splitlines()[0].strip() if out else "?"
+    except (OSError, subprocess.SubprocessError):
+        return "?"
+
+
+def _cpu_model():
+    try:
+        with open("/proc/cpuinfo") as f:
+            for line in f:
+                if line.startswith("model name"):
+                    return line.split(":", 1)[1].strip()
+    except OSError:
+        pass
+    return platform.processor() or "?"
+
+
+def _cell(d, key, fmt):
+    if d is None:
+        return "n/a"
+    if "error" in d:
+        return "error"
+    return fmt(d[key])
+
+
+def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed_s):
+    names = ["verbed", "vim", "nano"]
+    out = ["# verbed benchmark results", ""]
+    out.append("Generated by `bash bench/run.sh` on %s in %.0f s. Machine: %s, %d CPUs, Linux %s." % (
+        time.strftime("%Y-%m-%d %H:%M"), elapsed_s, _cpu_model(), os.cpu_count() or 0, platform.release()))
+    out.append("Programs: verbed %s; %s; %s." % (
+        args.verbed_version, _version(["vim", "--version"]), _version(["nano", "--version"])))
+    out.append("Pseudo-terminal 80x25, TERM=xterm-256color, LANG=C.UTF-8; a key's output is complete "
+               "after %.0f ms without bytes (and the expected screen change shown); %d keys a row "
+               "after %d warm-up keys." % (args.quiet_ms, args.keys, WARMUP_KEYS))
+    out.append("")
+    for name in names:
+        if progs[name].skip_reason:
+            out.append("**%s skipped:** %s" % (name, progs[name].skip_reason))
+            out.append("")
+
+    out.append("## 1. Keystroke to screen (microseconds, median / 99th percentile)")
+    out.append("")
+    out.append("| Key | verbed | vim | nano |")
+    out.append("|---|---:|---:|---:|")
+    for title, res in key_results:
+        cells = []
+        for n in names:
+            d = res.get(n)
+            cells.append("n/a" if d is None else "error" if "error" in d else
+                         "%s / %s" % (stats.us(d["median_ns"]), stats.us(d["p99_ns"])))
+        out.append("| %s | %s |" % (title, " | ".join(cells)))
+    out.append("")
+    out.append("## 2. Terminal output per key (bytes, median; smallest possible update in brackets)")
+    out.append("")
+    out.append("| Key | verbed | vim | nano |")
+    out.append("|---|---:|---:|---:|")
+    for title, res in key_results:
+        cells = []
+        for n in names:
+            d = res.get(n)
+            cells.append("n/a" if d is None else "error" if "error" in d else
+                         "%g (%g)" % (d["bytes_median"], d["smallest_median"]))
+        out.append("| %s | %s |" % (title, " | ".join(cells)))
+    incomplete = [(t, n, d["incomplete"]) for t, res in key_results for n, d in res.items()
+                  if d and "error" not in d and d["incomplete"]]
+    if incomplete:
+        out.append("")
+        out.append("Keys whose expected screen change did not show within the time-out: " +
+                   "; ".join("%s, %s: %d" % (n, t.split(" (")[0], k) for t, n, k in incomplete))
+    out.append("")
+    out.append("## 3. Idle cost while waiting %g s for a key" % args.idle_seconds)
+    out.append("")
+    out.append("| Program | CPU (clock ticks, utime+stime) | CPU (ms, schedstat) | wake-ups (context switches) | bytes written |")
+    out.append("|---|---:|---:|---:|---:|")
+    for n in names:
+        d = idle.get(n)
+        if d is None or "error" in d:
+            out.append("| %s | %s | | | |" % (n, "n/a" if d is None else "error"))
+            continue
+        out.append("| %s | %d | %s | %d | %d |" % (
+            n, d["ticks"], "%.3f" % (d["cpu_ns"] / 1e6) if d["cpu_ns"] is not None else "?",
+            d["wakeups"], d["bytes"]))
+    out.append("")
+    out.append("## 4. Start-up to the first complete screen (ms)")
+    out.append("")
+    out.append("| Program | median | 90th percentile | fastest | runs | peak RSS (kB) |")
+    out.append("|---|---:|---:|---:|---:|---:|")
+    for n in names:
+        d = startup.get(n)
+        if d is None or "error" in d:
+            out.append("| %s | %s | | | | |" % (n, "n/a" if d is None else "error"))
+            continue
+        out.append("| %s | %s | %s | %s | %d | %d |" % (
+            n, stats.ms(d["median_ns"]), stats.ms(d["p90_ns"]), stats.ms(d["min_ns"]), d["runs"],
+            d["maxrss_kb"]))
+    out.append("")
+    out.append("verbed opens a %d-entry dictionary; vim and nano open the same entries as a "
+               "%d-line text file." % (DICT_ENTRIES, DICT_ENTRIES))
+    out.append("")
+    out.append("## 5. Growth")
+    out.append("")
+    out.append(growth_md or "Not measured (%s)." % (progs["verbed"].skip_reason or "--skip-growth"))
+    out.append("")
+    out.append("## Targets")
+    out.append("")
+    out.append("| Target | Result |")
+    out.append("|---|---|")
+    for target, result in verdicts:
+        out.append("| %s | %s |" % (target, result))
+    out.append("")
+    return "\n".join(out)
+
+
+def judge(key_results, idle, startup, growth_rows):
+    verdicts = []
+
+    def ok(flag):
+        return "met" if flag else "**missed**"
+
+    for title, res in key_results:
+        v, w = res.get("verbed"), res.get("vim")
+        short = title.split(" (")[0]
+        if not v or "error" in v or not w or "error" in w:
+            verdicts.append(("%s: latency and bytes below vim's" % short, "not measured"))
+            continue
+        lat = v["median_ns"] < w["median_ns"] and v["p99_ns"] < w["p99_ns"]
+        verdicts.append(("%s: latency below vim's (median and p99)" % short, "%s (%s / %s us against %s / %s us)" % (
+            ok(lat), stats.us(v["median_ns"]), stats.us(v["p99_ns"]), stats.us(w["median_ns"]), stats.us(w["p99_ns"]))))
+        verdicts.append(("%s: bytes per key below vim's" % short, "%s (%g against %g)" % (
+            ok(v["bytes_median"] < w["bytes_median"]), v["bytes_median"], w["bytes_median"])))
+    v = idle.get("verbed")
+    if v and "error" not in v:
+        verdicts.append(("Zero idle CPU", "%s (%d ticks, %s ms on the CPU, %d wake-ups)" % (
+            ok(v["ticks"] == 0), v["ticks"], "%.3f" % (v["cpu_ns"] / 1e6) if v["cpu_ns"] is not None else "?",
+            v["wakeups"])))
+    v, w = startup.get("verbed"), startup.get("vim")
+    if v and w and "error" not in v and "error" not in w:
+        verdicts.append(("Start-up under vim's", "%s (%s ms against %s ms)" % (
+            ok(v["median_ns"] < w["median_ns"]), stats.ms(v["median_ns"]), stats.ms(w["median_ns"]))))
+    if growth_rows:
+        for label, rows in (("Lookup", growth_rows[0]), ("Exit pass", growth_rows[1])):
+            if rows:
+                sizes = [r["n"] for r in rows]
+                times = [r["median_ns"] for r in rows]
+                ratio = stats.nlogn_ratio(sizes, times)
+                verdicts.append(("%s grows no faster than n log n" % label, "%s (n^%.2f; ratio to n log n %.3f)" % (
+                    ok(ratio <= 1.0), stats.growth_exponent(sizes, times), ratio)))
+    return verdicts
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--verbed", required=True, help="the verbed binary")
+    parser.add_argument("--verbed-version", default="?")
+    parser.add_argument("--keys", type=int, default=1000, help="measured keys a row and program")
+    parser.add_argument("--quiet-ms", type=float, default=5.0)
+    parser.add_argument("--idle-seconds", type=float, default=10.0)
+    parser.add_argument("--startup-runs", type=int, default=20)
+    parser.add_argument("--lookups", type=int, default=40)
+    parser.add_argument("--pass-runs", type=int, default=5)
+    parser.add_argument("--skip-growth", action="store_true")
+    parser.add_argument("--out", default=None, help="markdown report to write")
+    args = parser.parse_args()
+    args.verbed = os.path.abspath(args.verbed)
+    t0 = time.monotonic()
+    root = tempfile.mkdtemp(prefix="verbed-bench-")
+    try:
+        ws = Workspace(root)
+        progs = programs(args.verbed)
+        for prog in progs.values():
+            smoke_test(prog, ws, args.quiet_ms)
+            if prog.skip_reason:
+                log("SKIP %s: %s" % (prog.name, prog.skip_reason))
+        key_results = []
+        for title, per_prog in KEY_ROWS:
+            res = {}
+            for name, (scenario, file_name, copy) in per_prog.items():
+                if progs[name].skip_reason:
+                    continue
+                res[name] = run_keys(progs[name], ws, scenario, file_name, copy, args.keys, args.quiet_ms)
+                d = res[name]
+                log("%-8s %-40s %s" % (name, title.split(" (")[0],
+                                       d.get("error") or "median %s us, p99 %s us, %g bytes (smallest %g)" % (
+                                           stats.us(d["median_ns"]), stats.us(d["p99_ns"]),
+                                           d["bytes_median"], d["smallest_median"])))
+            key_results.append((title, res))
+        log("idle: waiting %g s ..." % args.idle_seconds)
+        idle = measure_idle(progs, ws, args.idle_seconds, args.quiet_ms)
+        startup = {}
+        for name, prog in progs.items():
+            if not prog.skip_reason:
+                startup[name] = measure_startup(prog, ws, args.startup_runs, args.quiet_ms)
+                d = startup[name]
+                log("%-8s start-up %s" % (name, d.get("error") or "median %s ms" % stats.ms(d["median_ns"])))
+        growth_md, growth_rows = "", None
+        if not args.skip_growth and not progs["verbed"].skip_reason:
+            import growth
+            log("growth:")
+            try:
+                lookup_rows = growth.measure_lookup(args.verbed, root, lookups=args.lookups,
+                                                    quiet_ms=args.quiet_ms, log=log)
+                pass_rows = growth.measure_exit_pass(args.verbed, root, runs=args.pass_runs,
+                                                     quiet_ms=args.quiet_ms, log=log)
+                growth_rows = (lookup_rows, pass_rows)
+                growth_md = growth.render(lookup_rows, pass_rows)
+                big = lookup_rows[-1]
+                growth_md += ("\nPeak memory of verbed on the largest list (%d entries, after %d lookups): "
+                              "%d kB maximum resident set (VmHWM before quitting: %s kB).\n" % (
+                                  big["n"], args.lookups * 1, big["maxrss_kb"], big["hwm_kb"]))
+            except (growth.GrowthError, ProgramExited, TimeoutError) as e:
+                growth_md = "Growth run failed: %s" % e
+        verdicts = judge(key_results, idle, startup, growth_rows)
+        report = render(args, progs, key_results, idle, startup, growth_md, verdicts, time.monotonic() - t0)
+        print()
+        print(report)
+        if args.out:
+            with open(args.out, "w") as f:
+                f.write(report)
+            log("written to %s" % args.out)
+    finally:
+        shutil.rmtree(root, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
