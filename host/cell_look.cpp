@@ -36,6 +36,11 @@ CellLook LookOf(uint8_t attribute, ColourMode mode) {
   } else {
     look.foreground = AnsiColour(fg & 7);
     look.bold = fg >= 8;
+    // A bright colour on its own dark one (dark grey on black) is visible on
+    // the PC but would be invisible here: black or white instead, whichever
+    // stands out.
+    if (look.foreground == look.background && !look.blank)
+      look.foreground = kLuminance[bg] >= 6 ? 0 : 7;
   }
   // An unseen character takes any other foreground, so that no pair is
   // spent on equal colours.

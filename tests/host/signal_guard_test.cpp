@@ -1,0 +1,230 @@
+#include "host/signal_guard.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+
+namespace host {
+namespace {
+
+bool Readable(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) == 1;
+}
+
+struct sigaction Disposition(int signal_number) {
+  struct sigaction action{};
+  sigaction(signal_number, nullptr, &action);
+  return action;
+}
+
+void SetHandler(int signal_number, void (*handler)(int)) {
+  struct sigaction action{};
+  action.sa_handler = handler;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, nullptr);
+}
+
+void DoNothing(int) {}
+
+void ChainedHandler(int) {
+  const char text[] = "chained handler\n";
+  const ssize_t ignored = ::write(2, text, sizeof text - 1);
+  static_cast<void>(ignored);
+  ::_exit(7);
+}
+
+TEST(SignalGuardTest, OnlyOneGuardAtATime) {
+  SignalGuard first;
+  SignalGuard second;
+  first.Install();
+  EXPECT_THROW(second.Install(), std::logic_error);
+  EXPECT_FALSE(second.installed());
+  first.Uninstall();
+  second.Install();
+  EXPECT_TRUE(second.installed());
+  EXPECT_GE(second.wake_fd(), 0);
+}
+
+TEST(SignalGuardTest, ResizeAndResumeArriveThroughThePipe) {
+  SignalGuard guard;
+  guard.Install();
+  EXPECT_FALSE(Readable(guard.wake_fd()));
+  raise(SIGWINCH);
+  ASSERT_TRUE(Readable(guard.wake_fd()));
+  SignalGuard::Events events = guard.TakeEvents();
+  EXPECT_TRUE(events.resized);
+  EXPECT_FALSE(events.resumed);
+  EXPECT_FALSE(Readable(guard.wake_fd()));
+  events = guard.TakeEvents();
+  EXPECT_FALSE(events.resized);
+  raise(SIGCONT);
+  ASSERT_TRUE(Readable(guard.wake_fd()));
+  events = guard.TakeEvents();
+  EXPECT_FALSE(events.resized);
+  EXPECT_TRUE(events.resumed);
+}
+
+TEST(SignalGuardTest, InterruptIsIgnoredAndEarlierHandlersComeBack) {
+  const struct sigaction int_before = Disposition(SIGINT);
+  const struct sigaction winch_before = Disposition(SIGWINCH);
+  SetHandler(SIGINT, DoNothing);
+  SetHandler(SIGWINCH, DoNothing);
+  {
+    SignalGuard guard;
+    guard.Install();
+    EXPECT_EQ(Disposition(SIGINT).sa_handler, SIG_IGN);
+    raise(SIGINT);  // the test goes on
+    EXPECT_NE(Disposition(SIGWINCH).sa_handler, DoNothing);
+  }  // the destructor uninstalls
+  EXPECT_EQ(Disposition(SIGINT).sa_handler, DoNothing);
+  EXPECT_EQ(Disposition(SIGWINCH).sa_handler, DoNothing);
+  sigaction(SIGINT, &int_before, nullptr);
+  sigaction(SIGWINCH, &winch_before, nullptr);
+}
+
+TEST(SignalGuardDeathTest, FatalSignalsRestoreAndThenTakeTheirCourse) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+    EXPECT_EXIT(
+        {
+          SetHandler(signal_number, SIG_DFL);
+          SignalGuard guard;
+          guard.Install();
+          guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+          raise(signal_number);
+          std::fprintf(stderr, "still running\n");
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(signal_number), "^<restore plain>$")
+        << signal_number;
+  }
+}
+
+TEST(SignalGuardDeathTest, AChangedCursorShapeIsResetToo) {
+  EXPECT_EXIT(
+      {
+        SetHandler(SIGTERM, SIG_DFL);
+        SignalGuard guard;
+        guard.Install();
+        guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+        guard.NoteShapeChanged();
+        raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "^<restore with shape>$");
+}
+
+TEST(SignalGuardDeathTest, AnEarlierCrashHandlerStillRuns) {
+  EXPECT_EXIT(
+      {
+        SetHandler(SIGSEGV, ChainedHandler);
+        SignalGuard guard;
+        guard.Install();
+        guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+        raise(SIGSEGV);
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(7), "<restore plain>chained handler");
+}
+
+TEST(SignalGuardDeathTest, AHangUpIgnoredFromTheStartStaysIgnored) {
+  EXPECT_EXIT(
+      {
+        SetHandler(SIGHUP, SIG_IGN);
+        SignalGuard guard;
+        guard.Install();
+        guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+        raise(SIGHUP);
+        std::fprintf(stderr, "still running\n");
+        std::_Exit(3);
+      },
+      ::testing::ExitedWithCode(3), "^still running\n$");
+}
+
+// A pseudo-terminal whose slave side stands for the user's terminal.
+class PseudoTerminal {
+ public:
+  PseudoTerminal() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
+      slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+  }
+  ~PseudoTerminal() {
+    if (slave_ >= 0) ::close(slave_);
+    if (master_ >= 0) ::close(master_);
+  }
+  PseudoTerminal(const PseudoTerminal&) = delete;
+  PseudoTerminal& operator=(const PseudoTerminal&) = delete;
+  int slave() const { return slave_; }
+
+ private:
+  int master_ = -1;
+  int slave_ = -1;
+};
+
+TEST(SignalGuardDeathTest, TheTerminalModeComesBack) {
+  PseudoTerminal pty;
+  ASSERT_GE(pty.slave(), 0);
+  termios cooked{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &cooked), 0);
+  cooked.c_lflag |= ICANON | ECHO | ISIG;
+  ASSERT_EQ(tcsetattr(pty.slave(), TCSANOW, &cooked), 0);
+  termios raw_mode = cooked;
+  raw_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  const int slave = pty.slave();
+  EXPECT_EXIT(
+      {
+        SetHandler(SIGTERM, SIG_DFL);
+        SignalGuard guard;
+        guard.Install();
+        guard.SetRestore("", "", 2, &cooked, slave);
+        tcsetattr(slave, TCSANOW, &raw_mode);
+        raise(SIGTERM);
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "");
+  termios after{};
+  ASSERT_EQ(tcgetattr(pty.slave(), &after), 0);
+  EXPECT_EQ(after.c_lflag & (ICANON | ECHO | ISIG), static_cast<tcflag_t>(ICANON | ECHO | ISIG));
+}
+
+TEST(SignalGuardTest, AStopRestoresAndTheResumeIsReported) {
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(out[0]);
+    SetHandler(SIGTSTP, SIG_DFL);
+    SignalGuard guard;
+    guard.Install();
+    guard.SetRestore("<restore>", "<restore>", out[1], nullptr, -1);
+    raise(SIGTSTP);
+    // Continued.
+    const bool resumed = Readable(guard.wake_fd()) && guard.TakeEvents().resumed;
+    ::_exit(resumed ? 0 : 1);
+  }
+  ::close(out[1]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, WUNTRACED), child);
+  ASSERT_TRUE(WIFSTOPPED(status));
+  char text[32] = {};
+  const ssize_t n = ::read(out[0], text, sizeof text - 1);
+  EXPECT_EQ(std::string(text, n > 0 ? static_cast<std::size_t>(n) : 0), "<restore>");
+  ::kill(child, SIGCONT);
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ::close(out[0]);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace host
