@@ -22,6 +22,8 @@ demo: build
 	@mkdir -p demo
 	@if [ ! -e demo/verblist.vrb ] && [ ! -e demo/Verbnote.vrb ]; then \
 	  $(BUILD)/verbtool -C demo import examples/sample.tsv; \
+	elif [ ! -e demo/verblist.vrb ] || [ ! -e demo/Verbnote.vrb ]; then \
+	  echo "demo/ holds only one of the two data files; remove it to start afresh" >&2; exit 1; \
 	fi
 	@cd demo && ../$(BUILD)/verbed
 

@@ -43,6 +43,10 @@ std::string DataFiles::LoadNote(const VerbRecord& record) {
 
 void DataFiles::StoreNote(const VerbRecord& record, const std::string& note) {
   channels_.WriteBytes(kNotesChannel, record.NoteStart, note);
+  // A window that starts on the file's last byte is never loaded, so a
+  // one-character note at the very end would be saved but never shown
+  // again: give it a blank after it.
+  if (record.NoteStart == NotesLength()) channels_.WriteBytes(kNotesChannel, record.NoteStart + 1, " ");
 }
 
 int32_t DataFiles::NotesLength() { return channels_.FileLength(kNotesChannel); }

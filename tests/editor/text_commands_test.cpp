@@ -63,6 +63,16 @@ TEST_F(TextCommandsTest, F2WithNothingTypedSetsAnEmptyWindowAndWritesNothing) {
   EXPECT_EQ(Stored()[0].NoteLength, 0);
 }
 
+TEST_F(TextCommandsTest, OneCharacterNoteAtTheEndStaysVisible) {
+  Store({Entry("x"), Entry("y")}, "0123456789");
+  Keys({F(2), CharKey('Z'), kEnter, kEnter, CharKey('y'), kBackspace});
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(Notes(), "0123456789Z ");
+  EXPECT_EQ(Stored()[0].NoteStart, 11);
+  EXPECT_EQ(Stored()[0].NoteLength, 1);
+  EXPECT_EQ(Line(10), "=Z+");  // shown again when the entry comes back
+}
+
 TEST_F(TextCommandsTest, NewNoteIsTrimmedAtBothEnds) {
   Store({Entry("x"), Entry("y")}, "");
   Keys({F(2), CharKey(' '), CharKey(' ')});
