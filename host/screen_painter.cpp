@@ -30,11 +30,11 @@ std::string Capability(const char* name) {
   return value;
 }
 
-void WriteAll(const std::string& bytes) {
+void WriteAll(int fd, const std::string& bytes) {
   const char* data = bytes.data();
   std::size_t size = bytes.size();
   while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, size);
+    const ssize_t n = ::write(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       return;
@@ -48,9 +48,10 @@ void WriteAll(const std::string& bytes) {
 
 ScreenPainter::~ScreenPainter() { Teardown(); }
 
-void ScreenPainter::Setup(bool utf8) {
+void ScreenPainter::Setup(bool utf8, int output_fd) {
   if (set_up_) return;
   utf8_ = utf8;
+  output_fd_ = output_fd;
   for (int byte = 0; byte < 256; ++byte) {
     const auto b = static_cast<uint8_t>(byte);
     const char32_t glyph = console::Cp437ToUnicode(b);
@@ -68,12 +69,12 @@ void ScreenPainter::Setup(bool utf8) {
 
   const std::string ss = Capability("Ss");
   if (!ss.empty()) {
+    // tiparm answers in a buffer of its own that the next call overwrites.
     const char* block = tiparm(ss.c_str(), kBlockShape);
+    if (block != nullptr) block_shape_ = block;
     const char* underline = tiparm(ss.c_str(), kUnderlineShape);
-    if (block != nullptr && underline != nullptr) {
-      block_shape_ = block;
-      underline_shape_ = underline;
-    }
+    if (underline != nullptr) underline_shape_ = underline;
+    if (block_shape_.empty() || underline_shape_.empty()) block_shape_.clear();
     // Se of some descriptions sets a fixed shape; DECSCUSR 0 restores the
     // terminal's own.
     const std::string se = Capability("Se");
@@ -192,7 +193,7 @@ void ScreenPainter::ShowCursor(bool visible, bool tall) {
     // curs_set may send a sequence that resets the shape, so the shape goes
     // after it.
     if (visibility_changed) curs_set(1);
-    WriteAll(tall ? block_shape_ : underline_shape_);
+    WriteAll(output_fd_, tall ? block_shape_ : underline_shape_);
     shape_changed_ = true;
   } else if (curs_set(tall ? 2 : 1) == ERR && tall) {
     curs_set(1);  // no "very visible" cursor here

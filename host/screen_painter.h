@@ -27,8 +27,9 @@ class ScreenPainter {
   ~ScreenPainter();
 
   // `utf8`: the terminal takes UTF-8, so glyphs go out as themselves;
-  // otherwise as ASCII stand-ins.
-  void Setup(bool utf8);
+  // otherwise as ASCII stand-ins.  `output_fd` is where ncurses writes (the
+  // cursor shape goes there too).
+  void Setup(bool utf8, int output_fd);
   void Teardown();
 
   // Brings the terminal up to date with the page and cursor of `pc`.
@@ -58,6 +59,7 @@ class ScreenPainter {
 
   bool set_up_ = false;
   bool utf8_ = true;
+  int output_fd_ = -1;
   ColourMode colour_mode_ = ColourMode::kNone;
   std::array<wchar_t, 256> glyphs_{};
   _win_st* pad_ = nullptr;

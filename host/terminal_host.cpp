@@ -78,7 +78,7 @@ void TerminalHost::Start() {
   typeahead(-1);  // ncurses reads no input; it must not cut output short on typeahead
   MakeRaw(STDIN_FILENO);
   def_prog_mode();
-  painter_.Setup(utf8);
+  painter_.Setup(utf8, STDOUT_FILENO);
   guard_.SetRestore(painter_.RestoreBytes(), painter_.RestoreBytesWithShape(), STDOUT_FILENO, shell_mode,
                     STDIN_FILENO);
   KeyDecoder decoder(utf8);

@@ -27,6 +27,7 @@
 #   wait_for_row N TEXT [SECS]   wait until row N contains TEXT
 #   wait_gone TEXT [SECS]        wait until TEXT is no longer on the screen
 #   wait_for_cursor STATE [SECS] wait until cursor_state prints STATE
+#   wait_for_cursor_hidden [SECS] wait until the cursor is hidden (wherever it is)
 #   wait_for_exit [SECS]         wait until the program has ended; sets EXIT_STATUS to its
 #                                exit status (128+N when signal N ended it)
 #   expect_exit_status N [SECS]  wait_for_exit, then fail unless EXIT_STATUS is N
@@ -142,6 +143,7 @@ _e2e_has() { screen_text | grep -qF -- "$1"; }
 _e2e_lacks() { ! _e2e_has "$1"; }
 _e2e_row_has() { screen_row "$1" | grep -qF -- "$2"; }
 _e2e_cursor_is() { [ "$(cursor_state)" = "$1" ]; }
+_e2e_cursor_hidden() { case $(cursor_state) in *,0) return 0 ;; *) return 1 ;; esac; }
 _e2e_ended() { [ -s "$_e2e_tmp/status" ]; }
 
 wait_for_text() {
@@ -156,6 +158,10 @@ wait_gone() {
 wait_for_cursor() {
   _e2e_poll "${2:-$E2E_TIMEOUT}" _e2e_cursor_is "$1" ||
     fail "timed out waiting for cursor $1 (it is $(cursor_state))"
+}
+
+wait_for_cursor_hidden() {
+  _e2e_poll "${1:-$E2E_TIMEOUT}" _e2e_cursor_hidden || fail "timed out waiting for the cursor to hide"
 }
 
 wait_for_exit() {

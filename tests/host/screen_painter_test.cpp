@@ -1,0 +1,292 @@
+// The painter drawing into a pseudo-terminal: what the terminal receives.
+#include "host/screen_painter.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "console/headless_host.h"
+#include "console/pc.h"
+
+namespace host {
+namespace {
+
+// An ncurses screen on a pseudo-terminal of the given type and size; the
+// test reads what was sent to the terminal.
+class PtyScreen {
+ public:
+  PtyScreen(const char* term, const char* locale, int rows = 25, int columns = 80) {
+    const char* previous = std::setlocale(LC_ALL, nullptr);
+    saved_locale_ = previous != nullptr ? previous : "C";
+    ok_ = std::setlocale(LC_ALL, locale) != nullptr;
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+    const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
+    if (slave < 0) return;
+    SetSize(rows, columns);
+    out_ = ::fdopen(slave, "w");
+    in_ = ::fdopen(::dup(slave), "r");
+    ::fcntl(master_, F_SETFL, O_NONBLOCK);
+    screen_ = newterm(term, out_, in_);
+    if (screen_ != nullptr) set_term(screen_);
+    ok_ = ok_ && screen_ != nullptr;
+  }
+  ~PtyScreen() {
+    if (screen_ != nullptr) {
+      endwin();
+      delscreen(screen_);
+    }
+    if (out_ != nullptr) std::fclose(out_);
+    if (in_ != nullptr) std::fclose(in_);
+    if (master_ >= 0) ::close(master_);
+    std::setlocale(LC_ALL, saved_locale_.c_str());
+  }
+  PtyScreen(const PtyScreen&) = delete;
+  PtyScreen& operator=(const PtyScreen&) = delete;
+
+  bool ok() const { return ok_; }
+  int output_fd() const { return out_ != nullptr ? ::fileno(out_) : -1; }
+
+  // Everything sent since the last call.
+  std::string Take() {
+    std::string text;
+    char buffer[4096];
+    for (;;) {
+      const ssize_t n = ::read(master_, buffer, sizeof buffer);
+      if (n <= 0) break;
+      text.append(buffer, static_cast<std::size_t>(n));
+    }
+    return text;
+  }
+
+  void Resize(int rows, int columns) {
+    SetSize(rows, columns);
+    resize_term(rows, columns);
+  }
+
+ private:
+  void SetSize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ::ioctl(master_, TIOCSWINSZ, &size);
+  }
+
+  std::string saved_locale_;
+  bool ok_ = false;
+  int master_ = -1;
+  std::FILE* out_ = nullptr;
+  std::FILE* in_ = nullptr;
+  SCREEN* screen_ = nullptr;
+};
+
+void Write(console::Pc& pc, int row, int column, const std::string& bytes, uint8_t attribute = 7) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    pc.SetCell(row, column + static_cast<int>(i), static_cast<uint8_t>(bytes[i]), attribute);
+}
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+// Fails unless `output` is well-formed UTF-8 whose only control characters
+// are Esc and the cursor motions ncurses uses (BS, HT, LF, CR).
+::testing::AssertionResult OnlyGlyphsAndTerminalControls(const std::string& output) {
+  for (std::size_t i = 0; i < output.size();) {
+    const auto b = static_cast<unsigned char>(output[i]);
+    if (b < 0x80) {
+      const bool allowed = b >= 0x20 ? b != 0x7F : (b == 0x1B || b == 8 || b == 9 || b == 10 || b == 13);
+      if (!allowed) return ::testing::AssertionFailure() << "control byte " << int{b} << " at " << i;
+      ++i;
+      continue;
+    }
+    const std::size_t n = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC2 ? 2 : 0;
+    if (n == 0 || i + n > output.size()) return ::testing::AssertionFailure() << "bad UTF-8 at " << i;
+    char32_t c = b & (n == 2 ? 0x1F : n == 3 ? 0x0F : 0x07);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto cont = static_cast<unsigned char>(output[i + k]);
+      if ((cont & 0xC0) != 0x80) return ::testing::AssertionFailure() << "bad UTF-8 at " << i;
+      c = (c << 6) | (cont & 0x3F);
+    }
+    if (c >= 0x80 && c <= 0x9F) return ::testing::AssertionFailure() << "C1 control at " << i;
+    i += n;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+class ScreenPainterTest : public ::testing::Test {
+ protected:
+  console::HeadlessHost host_;
+  console::Pc pc_{host_};
+  ScreenPainter painter_;
+};
+
+TEST_F(ScreenPainterTest, DataBytesReachTheTerminalOnlyAsGlyphs) {
+  PtyScreen pty("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty.ok());
+  painter_.Setup(true, pty.output_fd());
+  painter_.Show(pc_);
+  pty.Take();
+  Write(pc_, 2, 1, "\x1b]0;title\x07\x1b[2J\x9b");
+  const std::string all = AllBytes();
+  Write(pc_, 5, 1, all.substr(0, 80));
+  Write(pc_, 6, 1, all.substr(80, 80));
+  Write(pc_, 7, 1, all.substr(160, 80));
+  Write(pc_, 8, 1, all.substr(240));
+  painter_.Show(pc_);
+  const std::string output = pty.Take();
+  EXPECT_NE(output.find("\xe2\x86\x90]0;title\xe2\x80\xa2\xe2\x86\x90[2J\xc2\xa2"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b]0;"), std::string::npos);
+  EXPECT_EQ(output.find("\x1b[2J"), std::string::npos);
+  EXPECT_TRUE(OnlyGlyphsAndTerminalControls(output));
+  EXPECT_NE(output.find("\xe2\x98\xba\xe2\x98\xbb\xe2\x99\xa5"), std::string::npos);  // bytes 1-3
+  EXPECT_NE(output.find("\xe2\x8c\x82"), std::string::npos);                          // byte 127
+}
+
+TEST_F(ScreenPainterTest, WithoutUtf8EveryByteIsAsciiAndNoCellIsLostToABlank) {
+  PtyScreen pty("xterm-256color", "C");
+  ASSERT_TRUE(pty.ok());
+  painter_.Setup(false, pty.output_fd());
+  const std::string all = AllBytes();
+  Write(pc_, 5, 1, all.substr(1, 31) + "|" + all.substr(128, 48));
+  painter_.Show(pc_);
+  const std::string output = pty.Take();
+  for (const char c : output) EXPECT_LT(static_cast<unsigned char>(c), 0x80);
+  EXPECT_NE(output.find("oOv****#o#mfdd*><|!PS_|^v><L-^v|CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>"),
+            std::string::npos);
+}
+
+TEST_F(ScreenPainterTest, ColoursAreAlwaysExplicit) {
+  struct Case {
+    const char* term;
+    uint8_t attribute;
+    std::vector<std::string> expected;  // SGR parameters
+  };
+  const Case cases[] = {
+      {"xterm-256color", 0x07, {"37", "40"}},
+      {"xterm-256color", 0x1E, {"93", "44"}},
+      {"xterm-256color", 0x4F, {"97", "41"}},
+      {"xterm-256color", 0x87, {"5", "37", "40"}},
+      {"xterm", 0x1E, {"1", "33", "44"}},
+      {"xterm", 0x60, {"30", "43"}},
+      {"vt100", 0x70, {"7"}},
+  };
+  for (const Case& c : cases) {
+    PtyScreen pty(c.term, "C.UTF-8");
+    ASSERT_TRUE(pty.ok()) << c.term;
+    ScreenPainter painter;
+    painter.Setup(true, pty.output_fd());
+    for (int row = 1; row <= 25; ++row) Write(pc_, row, 1, std::string(80, 'x'), c.attribute);
+    painter.Show(pc_);
+    const std::string output = pty.Take();
+    // Each wanted SGR parameter in some ESC [ ... m of the output.
+    for (const std::string& parameter : c.expected) {
+      const std::regex sgr("\x1b\\[([0-9]*;)*" + parameter + "(;[0-9]*)*m");
+      EXPECT_TRUE(std::regex_search(output, sgr)) << c.term << " " << int{c.attribute} << " wants " << parameter;
+    }
+    painter.Teardown();
+  }
+}
+
+TEST_F(ScreenPainterTest, OnlyWhatChangedIsSent) {
+  PtyScreen pty("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty.ok());
+  painter_.Setup(true, pty.output_fd());
+  Write(pc_, 3, 1, "ABCDEFGHIJ");
+  painter_.Show(pc_);
+  EXPECT_NE(pty.Take().find("ABCDEFGHIJ"), std::string::npos);
+  painter_.Show(pc_);
+  EXPECT_EQ(pty.Take(), "");
+  Write(pc_, 3, 6, "z");
+  painter_.Show(pc_);
+  const std::string output = pty.Take();
+  EXPECT_NE(output.find('z'), std::string::npos);
+  EXPECT_EQ(output.find("ABCDE"), std::string::npos);
+}
+
+TEST_F(ScreenPainterTest, CursorShapeIsSentWhenItChangesAndAfterTheCursorReturns) {
+  PtyScreen pty("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty.ok());
+  painter_.Setup(true, pty.output_fd());
+  console::VideoBios& bios = pc_.bios();
+  bios.SetCursorPosition(0, 2, 4);
+  bios.SetCursorShape({6, 7});
+  painter_.Show(pc_);
+  std::string output = pty.Take();
+  EXPECT_NE(output.find("\x1b[3 q"), std::string::npos);  // underline
+  EXPECT_TRUE(painter_.shape_changed());
+  painter_.Show(pc_);
+  EXPECT_EQ(pty.Take().find(" q"), std::string::npos);
+  bios.SetCursorShape({0, 7});
+  painter_.Show(pc_);
+  EXPECT_NE(pty.Take().find("\x1b[1 q"), std::string::npos);  // block
+  bios.SetCursorShape({0x20, 7});
+  painter_.Show(pc_);
+  output = pty.Take();
+  EXPECT_NE(output.find("\x1b[?25l"), std::string::npos);
+  EXPECT_EQ(output.find(" q"), std::string::npos);
+  bios.SetCursorShape({0, 7});
+  painter_.Show(pc_);
+  output = pty.Take();
+  const std::size_t shown = output.find("\x1b[?25h");
+  ASSERT_NE(shown, std::string::npos);
+  EXPECT_NE(output.find("\x1b[1 q", shown), std::string::npos);  // again, after curs_set
+  EXPECT_EQ(painter_.shape_reset(), "\x1b[0 q");
+  EXPECT_NE(painter_.RestoreBytesWithShape().find("\x1b[0 q"), std::string::npos);
+  EXPECT_EQ(painter_.RestoreBytes().find(" q"), std::string::npos);
+  EXPECT_NE(painter_.RestoreBytes().find("\x1b[?1049l"), std::string::npos);  // main screen
+}
+
+TEST_F(ScreenPainterTest, WithoutShapeSequencesATallCursorIsTheVeryVisibleOne) {
+  PtyScreen pty("screen-256color", "C.UTF-8");
+  ASSERT_TRUE(pty.ok());
+  painter_.Setup(true, pty.output_fd());
+  pc_.bios().SetCursorShape({0, 7});
+  painter_.Show(pc_);
+  std::string output = pty.Take();
+  EXPECT_NE(output.find("\x1b[34l"), std::string::npos);  // cvvis
+  pc_.bios().SetCursorShape({6, 7});
+  painter_.Show(pc_);
+  output = pty.Take();
+  EXPECT_NE(output.find("\x1b[34h"), std::string::npos);  // cnorm
+  EXPECT_EQ(output.find(" q"), std::string::npos);
+  EXPECT_FALSE(painter_.shape_changed());
+}
+
+TEST_F(ScreenPainterTest, ASmallTerminalShowsANoticeAndTheWholeScreenReturns) {
+  PtyScreen pty("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty.ok());
+  painter_.Setup(true, pty.output_fd());
+  Write(pc_, 25, 70, "LASTROW");
+  Write(pc_, 1, 1, "FIRST");
+  painter_.Show(pc_);
+  pty.Take();
+  pty.Resize(20, 60);
+  painter_.Resized();
+  painter_.Show(pc_);
+  std::string output = pty.Take();
+  EXPECT_NE(output.find("Terminal 60x20 is too small: verbed needs 80x25"), std::string::npos);
+  EXPECT_NE(output.find("FIRST"), std::string::npos);
+  pty.Resize(25, 80);
+  painter_.Resized();
+  painter_.Show(pc_);
+  output = pty.Take();
+  EXPECT_NE(output.find("LASTROW"), std::string::npos);
+  EXPECT_NE(output.find("FIRST"), std::string::npos);
+  EXPECT_EQ(output.find("too small"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace host
