@@ -187,6 +187,9 @@ void ScreenPainter::Show(const console::Pc& pc) {
 void ScreenPainter::ShowCursor(bool visible, bool tall) {
   if (cursor_known_ && visible == cursor_visible_ && (!visible || tall == cursor_tall_)) return;
   const bool visibility_changed = !cursor_known_ || visible != cursor_visible_;
+  // ncurses sends nothing for the visibility it believes in; when the
+  // terminal's is unknown, make it send the wanted one.
+  if (!cursor_known_) curs_set(visible ? 0 : 1);
   if (!visible) {
     if (visibility_changed) curs_set(0);
   } else if (!block_shape_.empty()) {

@@ -112,7 +112,7 @@ bool TerminalHost::HandleEvents() {
     reset_prog_mode();
     const char* enter_alternate_screen = tigetstr("smcup");
     if (enter_alternate_screen != nullptr && enter_alternate_screen != reinterpret_cast<char*>(-1))
-      putp(enter_alternate_screen);
+      WriteOut(enter_alternate_screen);
     painter_.Invalidate();
   }
   if (!events.resized && !events.resumed) return false;
