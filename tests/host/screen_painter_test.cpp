@@ -269,7 +269,7 @@ TEST_F(ScreenPainterTest, ASmallTerminalShowsANoticeAndTheWholeScreenReturns) {
   PtyScreen pty("xterm-256color", "C.UTF-8");
   ASSERT_TRUE(pty.ok());
   painter_.Setup(true, pty.output_fd());
-  Write(pc_, 25, 70, "LASTROW");
+  Write(pc_, 25, 74, "LASTROW");  // up to the bottom right cell
   Write(pc_, 1, 1, "FIRST");
   painter_.Show(pc_);
   pty.Take();
@@ -283,7 +283,8 @@ TEST_F(ScreenPainterTest, ASmallTerminalShowsANoticeAndTheWholeScreenReturns) {
   painter_.Resized();
   painter_.Show(pc_);
   output = pty.Take();
-  EXPECT_NE(output.find("LASTROW"), std::string::npos);
+  // The last cell may come with the right margin switched off around it.
+  EXPECT_TRUE(std::regex_search(output, std::regex("LASTRO(\x1b\\[[?0-9;]*[a-zA-Z])*W")));
   EXPECT_NE(output.find("FIRST"), std::string::npos);
   EXPECT_EQ(output.find("too small"), std::string::npos);
 }
