@@ -10,17 +10,19 @@ seconds=${1:-${FUZZ_SECONDS:-60}}
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 targets=(editor_fuzz key_decoder_fuzz)
 
-for tool in clang clang++ cmake ninja; do
+for tool in clang clang++ cmake; do
   command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool is missing (scripts/packages.txt)" >&2; exit 2; }
 done
 
 # Every library the targets link carries the fuzzer's coverage hooks and the
 # sanitizers; only the targets link the fuzzer itself.
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -g"
 CC=clang CXX=clang++ CFLAGS="$flags" CXXFLAGS="$flags" LDFLAGS="-fsanitize=address,undefined" \
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERBED_FUZZ=ON \
+  cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERBED_FUZZ=ON \
   -DVERBED_TESTS=OFF -DVERBED_TOOLS=OFF -DVERBED_BENCH=OFF >/dev/null
-if ! ninja -C "$build" "${targets[@]}" >"$build/build.log" 2>&1; then
+if ! cmake --build "$build" --target "${targets[@]}" --parallel >"$build/build.log" 2>&1; then
   tail -n 60 "$build/build.log"
   exit 1
 fi
