@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "editor/data_files.h"
-#include "editor/exit_pass.h"
 #include "editor_fixture.h"
 
 namespace editor_test {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/error_report.h"
-#include "editor/exit_pass.h"
 #include "editor_fixture.h"
 
 namespace editor_test {
