@@ -1,15 +1,94 @@
 #!/usr/bin/env bash
-# Builds the benchmarks optimised, in a folder of their own, and runs them.
-# Extra arguments go to the benchmark program (e.g. --benchmark_filter=32767).
-set -euo pipefail
+# The benchmark suite (`make bench`): verbed next to vim and nano on one
+# pseudo-terminal harness, then the record-sort benchmark.  Writes the
+# report to bench/results.md (generated; not meant to be committed).
+#
+# Environment:
+#   VERBED_BIN          measure this binary instead of building one
+#   BENCH_BUILD         build folder (default build-bench, optimised)
+#   BENCH_ARGS          extra options for bench/harness/run_bench.py,
+#                       e.g. "--keys 300 --idle-seconds 3" for a quick run
+#   SORT_BENCH_ARGS     options for the record-sort benchmark
+#                       (default --benchmark_min_time=0.05); "skip" skips it
+set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source_dir="$(dirname "$here")"
 build_dir="${BENCH_BUILD:-$source_dir/build-bench}"
+
+# --- what the suite needs from Debian --------------------------------------
+# vim and nano are the editors measured beside verbed; python3 runs the
+# harness; libbenchmark-dev builds the record-sort benchmark.
+missing=()
+command -v python3 >/dev/null 2>&1 || missing+=(python3)
+command -v vim >/dev/null 2>&1 || missing+=(vim)
+command -v nano >/dev/null 2>&1 || missing+=(nano)
+dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' \
+  || missing+=(libbenchmark-dev)
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null 2>&1; then
+    echo "installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+      || echo "could not install ${missing[*]}; the suite skips what is missing" >&2
+  else
+    echo "missing Debian packages: ${missing[*]} (sudo apt-get install ${missing[*]});" \
+         "the suite skips what is missing" >&2
+  fi
+fi
+if ! command -v python3 >/dev/null 2>&1; then
+  echo "python3 is needed to run the benchmarks" >&2
+  exit 1
+fi
+
+# --- an optimised verbed ----------------------------------------------------
 generator=()
 command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
-if [ ! -f "$build_dir/CMakeCache.txt" ]; then
-  cmake -S "$source_dir" -B "$build_dir" "${generator[@]}" \
-    -DCMAKE_BUILD_TYPE=Release -DVERBED_BENCH=ON -DVERBED_TESTS=OFF >/dev/null
+have_gbench=OFF
+dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' && have_gbench=ON
+verbed="${VERBED_BIN:-}"
+mkdir -p "$build_dir"
+log="$build_dir/bench-build.log"
+if [ -z "$verbed" ]; then
+  verbed="$build_dir/verbed"
+  echo "building verbed (optimised) in $build_dir ..."
+  if cmake -S "$source_dir" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+       -DVERBED_TESTS=OFF -DVERBED_BENCH="$have_gbench" >"$log" 2>&1 \
+     && cmake --build "$build_dir" --target verbed >>"$log" 2>&1; then
+    :
+  else
+    echo "verbed did not build (see $log); its rows are skipped" >&2
+    rm -f "$verbed"
+  fi
 fi
-cmake --build "$build_dir" --target bench_record_sort >/dev/null
-"$build_dir/bench/bench_record_sort" "$@"
+version="$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unknown)"
+
+# --- verbed, vim and nano on the pseudo-terminal -----------------------------
+export PYTHONDONTWRITEBYTECODE=1
+# shellcheck disable=SC2086  # BENCH_ARGS is a list of options
+python3 "$here/harness/run_bench.py" --verbed "$verbed" --verbed-version "$version" \
+  --out "$here/results.md" ${BENCH_ARGS:-}
+status=$?
+
+# --- record sort (Google Benchmark) ------------------------------------------
+sort_args="${SORT_BENCH_ARGS:---benchmark_min_time=0.05}"
+if [ "$sort_args" != skip ]; then
+  if [ "$have_gbench" = ON ] && [ -f "$build_dir/CMakeCache.txt" ] \
+     && cmake --build "$build_dir" --target bench_record_sort >>"$log" 2>&1; then
+    echo
+    echo "record sort:"
+    # shellcheck disable=SC2086
+    "$build_dir/bench/bench_record_sort" $sort_args | tee "$build_dir/record_sort.txt"
+    {
+      echo
+      echo "## Record sort (Google Benchmark)"
+      echo
+      echo '```'
+      cat "$build_dir/record_sort.txt"
+      echo '```'
+    } >>"$here/results.md"
+  else
+    echo "record-sort benchmark skipped (needs libbenchmark-dev and a build; see $log)" >&2
+  fi
+fi
+echo "report: $here/results.md"
+exit $status

@@ -132,19 +132,21 @@ def smallest_update(before, after, attr=DEFAULT_ATTR):
     """Bytes of the cheapest update from snapshot before to snapshot after."""
     bcells, bcursor, bvisible = before
     acells, acursor, avisible = after
-    rows = len(acells)
     cols = len(acells[0])
     best = None
-    shifts = [0]
-    brows = [tuple(r) for r in bcells]
-    arows = [tuple(r) for r in acells]
-    for k in range(1, rows):
-        up = sum(1 for r in range(rows - k) if arows[r] == brows[r + k] and any(ch != " " for ch, _ in arows[r]))
-        down = sum(1 for r in range(k, rows) if arows[r] == brows[r - k] and any(ch != " " for ch, _ in arows[r]))
-        if up >= 2:
-            shifts.append(k)
-        if down >= 2:
-            shifts.append(-k)
+    # Shifts under which at least two non-blank rows line up.
+    blank = tuple([(" ", DEFAULT_ATTR)] * cols)
+    where = {}
+    for j, row in enumerate(bcells):
+        t = tuple(row)
+        if t != blank:
+            where.setdefault(t, []).append(j)
+    votes = {}
+    for r, row in enumerate(acells):
+        found = where.get(tuple(row), ())
+        if len(found) == 1 and found[0] != r:  # rows seen more often say nothing
+            votes[found[0] - r] = votes.get(found[0] - r, 0) + 1
+    shifts = [0] + sorted(k for k, v in votes.items() if v >= 2)
     blank_row = [(" ", DEFAULT_ATTR)] * cols
     for k in shifts:
         if k == 0:

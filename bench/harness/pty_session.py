@@ -173,9 +173,11 @@ class PtySession:
         visible_before = screen.cursor_visible
 
         def complete(s):
-            if visible_before and not s.cursor_visible:
-                return False
-            return done is None or done(s)
+            # Without a more precise test, a program that hid the cursor
+            # for its update is done when the cursor is back.
+            if done is not None:
+                return done(s)
+            return s.cursor_visible or not visible_before
 
         sent = _now()
         os.write(self.fd, data)

@@ -1,0 +1,165 @@
+"""Checks of the terminal model and the smallest-update count that the
+benchmark figures rest on.  Run: python3 -m unittest discover bench/harness"""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+
+import dictgen  # noqa: E402
+import stats  # noqa: E402
+from min_update import move_cost, smallest_update  # noqa: E402
+from vt_screen import Screen  # noqa: E402
+
+
+def screen_after(*chunks, rows=25, cols=80):
+    s = Screen(rows, cols)
+    for c in chunks:
+        s.feed(c)
+    return s
+
+
+class ScreenModel(unittest.TestCase):
+    def test_sequences_place_text_and_cursor(self):
+        cases = [
+            # (output, row, expected row text, cursor)
+            (b"\x1b[2;5Hab", 1, "    ab", (1, 6)),
+            (b"\x1b[3;1Hxyz\x1b[2D\x1b[K", 2, "x", (2, 1)),
+            (b"\x1b[1;1Habcdef\x1b[1;3H\x1b[2P", 0, "abef", (0, 2)),
+            (b"\x1b[1;1Habcdef\x1b[1;3H\x1b[2@", 0, "ab  cdef", (0, 2)),
+            (b"\x1b[1;1Habcdef\x1b[1;2H\x1b[3X", 0, "a   ef", (0, 1)),
+            (b"\x1b[1;1Hx\x1b[4b", 0, "xxxxx", (0, 5)),
+            (b"\x1b[1;1H\xe2\x96\x84\xc3\xa4", 0, "\u2584\u00e4", (0, 2)),
+            (b"\x1b[5;10H12\x1b[5;1Hab\x1b[4hZ", 4, "abZ       12", (4, 3)),
+            (b"\x1b]0;title\x07\x1bPq#0\x1b\\\x1b[1;1Hok", 0, "ok", (0, 2)),
+        ]
+        for output, row, text, cursor in cases:
+            with self.subTest(output=output):
+                s = screen_after(output)
+                self.assertEqual(s.text(row).rstrip(), text)
+                self.assertEqual((s.row, s.col), cursor)
+
+    def test_sequences_split_across_reads(self):
+        s = screen_after(b"\x1b[1", b"0;2", b"0Hq\xe2\x96", b"\x88")
+        self.assertEqual(s.text(9)[19:21], "q\u2588")
+
+    def test_autowrap_waits_for_the_next_character(self):
+        s = screen_after(b"\x1b[1;79Hab")
+        self.assertEqual((s.row, s.col), (0, 79))
+        s.feed(b"c")
+        self.assertEqual(s.text(1)[0], "c")
+        self.assertEqual((s.row, s.col), (1, 1))
+
+    def test_scroll_region_and_line_feed_at_the_bottom(self):
+        s = screen_after(b"\x1b[1;1Htop\x1b[25;1Hlast\x1b[2;24r\x1b[2;1Hone\x1b[24;1Htwo\n")
+        self.assertEqual(s.text(0).rstrip(), "top")       # outside the region
+        self.assertNotIn("one", s.dump())                   # scrolled out at the top
+        self.assertEqual(s.text(22).rstrip(), "two")       # moved up by one
+        self.assertEqual(s.text(23).rstrip(), "")
+        self.assertEqual(s.text(24).rstrip(), "last")
+        s.feed(b"\x1b[2;1H\x1b[L")                         # insert line pushes down
+        self.assertEqual(s.text(22).rstrip(), "")
+        self.assertEqual(s.text(23).rstrip(), "two")
+        self.assertEqual(s.text(24).rstrip(), "last")
+
+    def test_modes_that_the_harness_reads(self):
+        s = screen_after(b"\x1b[?1049h\x1b[?1h\x1b=\x1b[?25l\x1b[1;1Halt")
+        self.assertTrue(s.app_cursor_keys)
+        self.assertFalse(s.cursor_visible)
+        s.feed(b"\x1b[?1049l\x1b[?25h")
+        self.assertEqual(s.text(0).strip(), "")             # main screen is back
+        self.assertTrue(s.cursor_visible)
+
+    def test_erase_display(self):
+        s = screen_after(b"\x1b[1;1Haaa\x1b[2;1Hbbb\x1b[3;1Hccc\x1b[2;2H\x1b[J")
+        self.assertEqual([s.text(r).rstrip() for r in range(3)], ["aaa", "b", ""])
+        s.feed(b"\x1b[2J")
+        self.assertEqual(s.text(0).strip(), "")
+
+
+class SmallestUpdate(unittest.TestCase):
+    def test_moves(self):
+        cases = [
+            ((0, 0), (0, 0), 0),
+            ((4, 10), (4, 0), 1),         # CR
+            ((4, 10), (4, 9), 1),         # backspace
+            ((4, 10), (4, 11), 3),        # ESC [ C
+            ((4, 10), (5, 0), 2),         # CR LF
+            ((0, 0), (20, 45), 8),        # ESC [ 21 ; 46 H
+            ((3, 5), (0, 0), 3),          # ESC [ H
+        ]
+        for src, dst, cost in cases:
+            with self.subTest(src=src, dst=dst):
+                self.assertEqual(move_cost(src, dst), cost)
+
+    def test_updates(self):
+        # Cursor at the top left and hidden, as on the entry screen.
+        base = b"\x1b[H\x1b[2J\x1b[2;1Hverb\x1b[4;1H(A) Strong verb: -\x1b[H\x1b[?25l"
+        cases = [
+            # (name, extra output after base, smallest bytes)
+            ("nothing", b"", 0),
+            ("one cell", b"\x1b[4;18H+", 7 + 1),                 # ESC[4;18H +
+            ("cursor next to the cell", b"\x1b[4;18H+\x1b[4;19H\x1b[4;18H-", 0),
+            ("two cells on two rows", b"\x1b[4;18H+\x1b[2;1HV", 2 + 1 + 7 + 1),  # CR LF V ESC[4;18H +
+            ("gap cheaper to rewrite", b"\x1b[2;1HVeRb", 2 + 1 + 1 + 1),  # CR LF V e R
+            ("cursor shown again", b"\x1b[?25h\x1b[2;5H", 6 + 6),       # ESC[?25h ESC[2;5H
+        ]
+        for name, extra, cost in cases:
+            with self.subTest(name):
+                s = screen_after(base)
+                before = s.snapshot()
+                s.feed(extra)
+                self.assertEqual(smallest_update(before, s.snapshot()), cost)
+
+    def test_scrolled_screen_costs_a_scroll_not_a_repaint(self):
+        lines = b"".join(b"\x1b[%d;1Hline %02d with some text" % (r + 1, r) for r in range(25))
+        s = screen_after(lines)
+        before = s.snapshot()
+        s.feed(b"\x1b[25;1H\n\x1b[25;1Hline 25 with some text")
+        cost = smallest_update(before, s.snapshot())
+        self.assertLess(cost, 40)
+        self.assertGreaterEqual(cost, len("line 25 with some text"))
+
+    def test_attributes_count(self):
+        s = screen_after(b"\x1b[H\x1b[2J")
+        before = s.snapshot()
+        s.feed(b"\x1b[1;1H\x1b[1mX\x1b[m")
+        self.assertEqual(smallest_update(before, s.snapshot()), len("\x1b[1mX"))
+
+
+class Data(unittest.TestCase):
+    def test_dictionary_records(self):
+        with tempfile.TemporaryDirectory() as d:
+            entries = dictgen.write_dictionary(d, 300)
+            with open(os.path.join(d, "verblist.vrb"), "rb") as f:
+                data = f.read()
+            with open(os.path.join(d, "Verbnote.vrb"), "rb") as f:
+                notes = f.read()
+        self.assertEqual(len(data), 300 * 96)
+        verbs = [data[i:i + 24] for i in range(0, len(data), 96)]
+        self.assertEqual(verbs, sorted(set(verbs)))
+        for i, e in enumerate(entries):
+            verb, flags, start, length, definition = dictgen.RECORD.unpack_from(data, i * 96)
+            self.assertEqual(verb.rstrip(b" ").decode(), e["verb"])
+            self.assertLess(len(e["verb"]), 24)
+            self.assertEqual(flags & ~0x3FFF, 0)
+            if start:
+                self.assertTrue(notes[start - 1:start - 1 + length].startswith(b"Note on "))
+                self.assertLess(start, len(notes))
+
+    def test_percentile_and_growth(self):
+        values = list(range(1, 101))
+        self.assertEqual(stats.percentile(values, 99), 99)
+        self.assertEqual(stats.percentile(values, 50), 50)
+        self.assertEqual(stats.median([3, 1, 2, 4]), 2.5)
+        sizes = [100, 1000, 10000]
+        self.assertAlmostEqual(stats.growth_exponent(sizes, [n * 2.0 for n in sizes]), 1.0)
+        self.assertLess(stats.nlogn_ratio(sizes, [5.0, 6.0, 7.0]), 1.0)
+        self.assertGreater(stats.nlogn_ratio(sizes, [n * n for n in sizes]), 1.0)
+
+
+if __name__ == "__main__":
+    unittest.main()
