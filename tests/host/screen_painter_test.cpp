@@ -12,8 +12,8 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <string>
+#include <vector>
 
 #include "console/headless_host.h"
 #include "console/pc.h"
@@ -126,6 +126,46 @@ std::string AllBytes() {
   return ::testing::AssertionSuccess();
 }
 
+// Whether some ESC [ ... m of `output` has `parameter` among its parameters.
+bool HasSgrParameter(const std::string& output, const std::string& parameter) {
+  for (std::size_t at = output.find("\x1b["); at != std::string::npos; at = output.find("\x1b[", at + 1)) {
+    const std::size_t end = output.find_first_not_of("0123456789;", at + 2);
+    if (end == std::string::npos || output[end] != 'm') continue;
+    const std::string parameters = output.substr(at + 2, end - at - 2);
+    std::size_t start = 0;
+    for (;;) {
+      const std::size_t semicolon = parameters.find(';', start);
+      if (parameters.substr(start, semicolon - start) == parameter) return true;
+      if (semicolon == std::string::npos) break;
+      start = semicolon + 1;
+    }
+  }
+  return false;
+}
+
+// Whether `text` is drawn in `output` with nothing but control sequences
+// between its characters.
+bool HasDrawn(const std::string& output, const std::string& text) {
+  for (std::size_t at = output.find(text[0]); at != std::string::npos; at = output.find(text[0], at + 1)) {
+    std::size_t i = at;
+    std::size_t matched = 0;
+    while (matched < text.size() && i < output.size()) {
+      if (output[i] == text[matched]) {
+        ++matched;
+        ++i;
+      } else if (output[i] == '\x1b' && i + 1 < output.size() && output[i + 1] == '[') {
+        i = output.find_first_not_of("0123456789;?", i + 2);
+        if (i == std::string::npos) break;
+        ++i;  // the final byte
+      } else {
+        break;
+      }
+    }
+    if (matched == text.size()) return true;
+  }
+  return false;
+}
+
 class ScreenPainterTest : public ::testing::Test {
  protected:
   console::HeadlessHost host_;
@@ -192,10 +232,8 @@ TEST_F(ScreenPainterTest, ColoursAreAlwaysExplicit) {
     painter.Show(pc_);
     const std::string output = pty.Take();
     // Each wanted SGR parameter in some ESC [ ... m of the output.
-    for (const std::string& parameter : c.expected) {
-      const std::regex sgr("\x1b\\[([0-9]*;)*" + parameter + "(;[0-9]*)*m");
-      EXPECT_TRUE(std::regex_search(output, sgr)) << c.term << " " << int{c.attribute} << " wants " << parameter;
-    }
+    for (const std::string& parameter : c.expected)
+      EXPECT_TRUE(HasSgrParameter(output, parameter)) << c.term << " " << int{c.attribute} << " wants " << parameter;
     painter.Teardown();
   }
 }
@@ -284,7 +322,7 @@ TEST_F(ScreenPainterTest, ASmallTerminalShowsANoticeAndTheWholeScreenReturns) {
   painter_.Show(pc_);
   output = pty.Take();
   // The last cell may come with the right margin switched off around it.
-  EXPECT_TRUE(std::regex_search(output, std::regex("LASTRO(\x1b\\[[?0-9;]*[a-zA-Z])*W")));
+  EXPECT_TRUE(HasDrawn(output, "LASTROW"));
   EXPECT_NE(output.find("FIRST"), std::string::npos);
   EXPECT_EQ(output.find("too small"), std::string::npos);
 }
