@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <string_view>
 #include <vector>
 
 #include "console/key_queue.h"
@@ -48,7 +49,22 @@ void MakeRaw(int fd) {
   tcsetattr(fd, TCSANOW, &mode);
 }
 
+bool HasUtf8Name(std::string_view name) {
+  std::string lower;
+  for (const char c : name) {
+    if (c == '-') continue;
+    lower.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return lower.find("utf8") != std::string::npos;
+}
+
 }  // namespace
+
+bool LocaleNamesUtf8(const char* lc_all, const char* lc_ctype, const char* lang) {
+  for (const char* name : {lc_all, lc_ctype, lang})
+    if (name != nullptr && *name != '\0') return HasUtf8Name(name);
+  return false;
+}
 
 TerminalHost::TerminalHost() = default;
 
@@ -56,8 +72,12 @@ TerminalHost::~TerminalHost() { Stop(); }
 
 void TerminalHost::Start() {
   if (started()) return;
-  std::setlocale(LC_ALL, "");
-  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  std::setlocale(LC_CTYPE, "");
+  bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // A UTF-8 locale that is not installed here still means a UTF-8 terminal.
+  if (!utf8 && LocaleNamesUtf8(std::getenv("LC_ALL"), std::getenv("LC_CTYPE"), std::getenv("LANG")) &&
+      std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr)
+    utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
   have_shell_mode_ = tcgetattr(STDIN_FILENO, &shell_mode_) == 0;
   const termios* shell_mode = have_shell_mode_ ? &shell_mode_ : nullptr;
   // The handlers go in before ncurses starts, so that it installs none of

@@ -23,6 +23,10 @@ struct screen;  // ncurses SCREEN
 
 namespace host {
 
+// Whether the locale the environment asks for (the first set of LC_ALL,
+// LC_CTYPE and LANG) uses UTF-8; used when that locale is not installed.
+bool LocaleNamesUtf8(const char* lc_all, const char* lc_ctype, const char* lang);
+
 class TerminalHost : public console::Host {
  public:
   TerminalHost();  // touches nothing
@@ -30,8 +34,10 @@ class TerminalHost : public console::Host {
   TerminalHost(const TerminalHost&) = delete;
   TerminalHost& operator=(const TerminalHost&) = delete;
 
-  // Takes the terminal: locale, raw mode without echo or signal keys,
-  // alternate screen, colours, signal handlers.  Throws std::runtime_error
+  // Takes the terminal: the character type of the environment's locale
+  // (only that part of the locale: numbers and sorting stay as they are),
+  // raw mode without echo or signal keys, alternate screen, colours, signal
+  // handlers.  Throws std::runtime_error
   // when no terminal description can be had.
   void Start();
   // Gives the terminal back (mode, cursor visibility and shape, main

@@ -1,11 +1,12 @@
 # The screen on a real terminal: explicit colours, code page 437 glyphs for
 # every data byte (escape sequences in a note show as glyphs and do nothing),
-# ASCII stand-ins in a locale that is not UTF-8, and resizing at any moment.
+# ASCII stand-ins in a locale that is not UTF-8 (a UTF-8 locale that is not
+# installed still gets glyphs), and resizing at any moment.
 source "$(dirname "$0")/lib.sh"
 verbed=$1 source_dir=$2
 
 if [ -z "${HOST_SCREEN_LANG:-}" ]; then
-  for lang in C.UTF-8 C; do
+  for lang in C.UTF-8 C xx_YY.UTF-8; do
     HOST_SCREEN_LANG=$lang bash "$0" "$verbed" "$source_dir" || exit 1
   done
   pass
@@ -19,7 +20,7 @@ python3 "$source_dir/tests/e2e/make_dictionary.py" "$dir" "$note" \
 
 E2E_LANG=$HOST_SCREEN_LANG start_in "$dir" "$verbed"
 wait_for_row 2 "singen"
-if [ "$HOST_SCREEN_LANG" = C.UTF-8 ]; then
+if [ "${HOST_SCREEN_LANG%.UTF-8}" != "$HOST_SCREEN_LANG" ]; then
   wait_for_text "fährt ab ←[2J←]0;title←\\♣¢ end"
   expect_screen_has "↑=Shorten note ↓=Extend note →←=shift note"
 else
