@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/text_console.h"
 #include "editor/data_files.h"
 #include "editor/entry_commands.h"
 #include "editor/entry_screen.h"
@@ -56,6 +57,10 @@ bool TextCommands::LookUpVerb(int16_t& entry) {
   ClearRows(screen_, 13, 13);
   if (support::TrimBlanks(text).empty()) return false;
   lookup_.FindOrAddVerb(text, entry);
+  if (entry == 0) {
+    screen_.SoundBell();  // the list is full: the verb cannot be added
+    return false;
+  }
   return true;
 }
 

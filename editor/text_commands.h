@@ -28,8 +28,9 @@ class TextCommands {
 
   void EditDefinition(CurrentEntry& entry);
   void EditNote(CurrentEntry& entry);
-  // Asks for a verb; false when the answer was blank.  Otherwise `entry` is
-  // the number of its entry, found or newly appended.
+  // Asks for a verb; false when the answer was blank or the verb is missing
+  // from a full list (with a bell).  Otherwise `entry` is the number of its
+  // entry, found or newly appended.
   bool LookUpVerb(int16_t& entry);
 
  private:

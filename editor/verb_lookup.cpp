@@ -59,6 +59,12 @@ void VerbLookup::FindOrAddVerb(const std::string& target, int16_t& entry) {
     entry = found;
     return;
   }
+  // A full list takes no more entries: nothing is written and no entry is
+  // named (the record count could not hold the new number).
+  if (files_.record_count() >= DataFiles::kMaxEntries) {
+    entry = 0;
+    return;
+  }
   const int32_t position = files_.record_count() + 1;
   work_ = VerbRecord{};
   work_.Verb = key;

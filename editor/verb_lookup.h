@@ -16,7 +16,8 @@ class VerbLookup {
   explicit VerbLookup(DataFiles& files) : files_(files) {}
 
   // `target` is the 24-character field as typed.  `entry` receives the
-  // number of the entry holding it, appended when no entry does.
+  // number of the entry holding it, appended when no entry does; 0 when
+  // the verb is missing and the list is full.
   void FindOrAddVerb(const std::string& target, int16_t& entry);
 
   // Entries read by the probe stage of the last call, in order.

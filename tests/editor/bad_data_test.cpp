@@ -235,9 +235,8 @@ TEST_F(LongListTest, TheExitPassRefusesTheListAndLeavesTheBytesBehindAlone) {
   EXPECT_FALSE(dir_.Exists("verblist.vrb.new"));
 }
 
-// Disabled until the lookup stops appending to a full list: today it writes
-// the new verb as entry 32768, over the first record behind the reach.
-TEST_F(LongListTest, DISABLED_AddingAVerbToAFullListLeavesTheBytesBehindAlone) {
+// A full list takes no new verb: the lookup rings and stays on the entry.
+TEST_F(LongListTest, AddingAVerbToAFullListLeavesTheBytesBehindAlone) {
   Keys({F(3)});
   Type("zzz");
   Keys({kEnter, CharKey('q')});
@@ -245,6 +244,8 @@ TEST_F(LongListTest, DISABLED_AddingAVerbToAFullListLeavesTheBytesBehindAlone) {
   const std::string after = dir_.Read(editor::kVerbListFile);
   EXPECT_EQ(Beyond(after), Beyond(verbs_)) << message;
   EXPECT_EQ(after.substr(0, kReach * 96), verbs_.substr(0, kReach * 96));
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(host_.bells(), 1);
 }
 
 }  // namespace
