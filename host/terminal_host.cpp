@@ -84,6 +84,9 @@ void TerminalHost::Start() {
   // its own.
   guard_.Install();
   guard_.SetRestore({}, {}, STDOUT_FILENO, shell_mode, STDIN_FILENO);
+  // The size from the terminal itself, LINES and COLUMNS only without one.
+  use_env(TRUE);
+  use_tioctl(TRUE);
   screen_ = newterm(nullptr, stdout, stdin);
   if (screen_ == nullptr) screen_ = newterm("vt100", stdout, stdin);
   if (screen_ == nullptr) {
