@@ -157,6 +157,10 @@ void TerminalHost::HungUp() {
 void TerminalHost::Present(const console::Pc& pc) {
   if (!started()) return;
   HandleEvents();
+  Show(pc);
+}
+
+void TerminalHost::Show(const console::Pc& pc) {
   painter_.Show(pc);
   if (painter_.shape_changed()) guard_.NoteShapeChanged();
 }
@@ -180,7 +184,7 @@ void TerminalHost::WaitForKeys(const console::Pc& pc, console::KeyQueue& queue) 
     for (const console::PcKey key : keys) queue.Push(key);
     if (!queue.empty()) return;
     if (outcome == TerminalInput::Outcome::kWoken) {
-      if (HandleEvents()) painter_.Show(pc);
+      if (HandleEvents()) Show(pc);
     } else if (outcome == TerminalInput::Outcome::kHungUp) {
       HungUp();
     }

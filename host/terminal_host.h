@@ -53,6 +53,7 @@ class TerminalHost : public console::Host {
 
  private:
   bool HandleEvents();  // true when the screen must be shown again
+  void Show(const console::Pc& pc);
   void HungUp();
 
   screen* screen_ = nullptr;
