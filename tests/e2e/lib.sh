@@ -17,6 +17,9 @@
 #                                LANG=$E2E_LANG (default C.UTF-8), LC_ALL unset,
 #                                ESCDELAY=$E2E_ESCDELAY only if that is set
 #   send_keys KEY...             tmux send-keys with key names: Enter F1 Left C-c M-x BSpace ...
+#                                (Escape and a further key in one call arrive together and
+#                                read as Alt with that key, as from a real terminal: send
+#                                Escape on its own and wait for what it does)
 #   send_text TEXT               the text typed literally (send-keys -l)
 #   send_bytes HEX...            raw bytes as hex, e.g. send_bytes 1b 5b 5b 41 (Linux console F1)
 #   screen_text                  the pane as text, one line per row (trailing blanks cut)
