@@ -10,7 +10,12 @@
 
 int main() {
   host::TerminalHost terminal;
-  terminal.Start();
+  try {
+    terminal.Start();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "verbed: %s\n", e.what());
+    return 255;
+  }
   int status = 0;
   std::string report;
   {

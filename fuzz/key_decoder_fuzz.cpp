@@ -61,11 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   std::string_view rest(reinterpret_cast<const char*>(data) + 2, size - 2);
 
   host::KeyDecoder decoder((options & 1) != 0);
-  std::vector<std::string> own;
-  if ((options & 2) != 0) {
-    decoder.AddSequences(DescriptionSequences());
-    for (const host::KeySequence& s : DescriptionSequences()) own.push_back(s.bytes);
-  }
+  if ((options & 2) != 0) decoder.AddSequences(DescriptionSequences());
   if ((options & 8) != 0) {
     for (int i = 0; i < 3 && !rest.empty(); ++i) {
       const std::size_t length = static_cast<uint8_t>(rest[0]) % 8;
@@ -76,14 +72,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       sequence.key = static_cast<host::NamedKey>(key_byte % kKeyCount);
       sequence.modifiers = {(key_byte & 0x20) != 0, (key_byte & 0x40) != 0, (key_byte & 0x80) != 0};
       rest.remove_prefix(2 + length);
-      // Left out for now: a sequence that begins another.  The decoder takes
-      // the shorter one as soon as it is complete, so the split of the reads
-      // decides which key comes out.
-      bool nested = false;
-      for (const std::string_view other : own) nested = nested || other.starts_with(sequence.bytes) ||
-                                                       std::string_view(sequence.bytes).starts_with(other);
-      if (nested) continue;
-      own.push_back(sequence.bytes);
       decoder.AddSequence(sequence);
     }
   }

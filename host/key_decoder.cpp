@@ -269,6 +269,9 @@ KeyDecoder::Extent KeyDecoder::CharacterExtent(std::string_view bytes) const {
 }
 
 KeyDecoder::Extent KeyDecoder::EscapeExtent(std::string_view bytes) const {
+  // While a longer sequence of the terminal's own may still arrive, wait:
+  // the keys must not depend on how the bytes were split into reads.
+  if (IsTableProperPrefix(bytes)) return {Scan::kIncomplete, 0};
   if (const KeySequence* match = TableMatch(bytes)) return {Scan::kComplete, match->bytes.size()};
   Extent grammar{Scan::kIncomplete, 0};
   if (bytes.size() >= 2) {
@@ -316,7 +319,6 @@ KeyDecoder::Extent KeyDecoder::EscapeExtent(std::string_view bytes) const {
       grammar = {Scan::kComplete, 2};  // Alt and a key
     }
   }
-  if (grammar.scan != Scan::kIncomplete && IsTableProperPrefix(bytes)) return {Scan::kIncomplete, 0};
   return grammar;
 }
 
@@ -345,6 +347,12 @@ std::optional<PcKey> KeyDecoder::EscapeKey(std::string_view seq) const {
 }
 
 std::size_t KeyDecoder::ResolveTimedOut(std::string_view bytes, std::vector<PcKey>& keys) {
+  // The longest of the terminal's own sequences that did arrive stands; what
+  // follows it is decoded afresh.
+  if (const KeySequence* match = TableMatch(bytes)) {
+    if (const auto key = NamedKeyCode(match->key, match->modifiers)) keys.push_back(*key);
+    return match->bytes.size();
+  }
   if (bytes.size() == 1) {
     keys.push_back(*NamedKeyCode(NamedKey::kEscape));
   } else if (bytes.size() == 2 && Byte(bytes, 1) < 0x80) {

@@ -328,6 +328,26 @@ TEST(KeyDecoderTest, TheTerminalsOwnSequencesWinAndAreWaitedFor) {
   EXPECT_EQ(Show(keys), Show({ExtendedKey(45)}));  // Alt-Shift-X after all
 }
 
+TEST(KeyDecoderTest, NestedOwnSequencesDoNotDependOnTheReads) {
+  KeyDecoder decoder;
+  decoder.AddSequence({"\x1b[1z", NamedKey::kF1, {}});
+  decoder.AddSequence({"\x1b[1", NamedKey::kF2, {}});
+  const std::string bytes = "\x1b[1z\x1b[1q";
+  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
+    Keys keys;
+    decoder.Feed(bytes.substr(0, cut), keys);
+    decoder.Feed(bytes.substr(cut), keys);
+    decoder.Timeout(keys);
+    EXPECT_EQ(Show(keys), Show({ExtendedKey(59), ExtendedKey(60), CharKey('q', 16)})) << "cut at " << cut;
+  }
+  // The shorter one alone stands once the delay has passed.
+  Keys keys;
+  decoder.Feed("\x1b[1", keys);
+  EXPECT_TRUE(keys.empty());
+  decoder.Timeout(keys);
+  EXPECT_EQ(Show(keys), Show({ExtendedKey(60)}));
+}
+
 TEST(EscapeDelayTest, FromTheEnvironmentValue) {
   using std::chrono::milliseconds;
   EXPECT_EQ(EscapeDelay(nullptr), milliseconds(25));
