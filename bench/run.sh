@@ -9,7 +9,7 @@
 #   BENCH_ARGS          extra options for bench/harness/run_bench.py,
 #                       e.g. "--keys 300 --idle-seconds 3" for a quick run
 #   SORT_BENCH_ARGS     options for the record-sort benchmark
-#                       (default --benchmark_min_time=0.05); "skip" skips it
+#                       (default --benchmark_min_time=0.05 --benchmark_color=false); "skip" skips it
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source_dir="$(dirname "$here")"
@@ -70,7 +70,7 @@ python3 "$here/harness/run_bench.py" --verbed "$verbed" --verbed-version "$versi
 status=$?
 
 # --- record sort (Google Benchmark) ------------------------------------------
-sort_args="${SORT_BENCH_ARGS:---benchmark_min_time=0.05}"
+sort_args="${SORT_BENCH_ARGS:---benchmark_min_time=0.05 --benchmark_color=false}"
 if [ "$sort_args" != skip ]; then
   if [ "$have_gbench" = ON ] && [ -f "$build_dir/CMakeCache.txt" ] \
      && cmake --build "$build_dir" --target bench_record_sort >>"$log" 2>&1; then

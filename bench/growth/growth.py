@@ -10,8 +10,9 @@ Exit pass: on dictionaries of 100 to 1,363 entries (the pass holds at most
 1,363), one entry deleted with F4 and then q; the time is from q to the exit
 of the process.  q on an unchanged run (no pass) is the floor.
 
-Peak memory is the child's maximum resident set (getrusage through wait4),
-with VmHWM read from /proc just before the last key as a cross-check.
+Peak memory is VmHWM from /proc/<pid>/status, the largest value seen from
+start to the program's last output before it exits.  (getrusage's
+ru_maxrss would include the harness: the child is a copy of it until exec.)
 
 Runs on its own (python3 bench/growth/growth.py --verbed build/verbed) or
 from bench/harness/run_bench.py, which puts its tables into the report.
@@ -21,7 +22,6 @@ import argparse
 import os
 import random
 import shutil
-import struct
 import sys
 import tempfile
 
@@ -82,7 +82,6 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
             for k in range(lookups):
                 r = _step(session, sc.ENTER, None)
                 paging.append(r.latency_ns)
-            hwm = session.status_field("VmHWM")
             session.send(b"q")
             session.wait_exit(_now(), 30.0)
             rows.append({
@@ -91,8 +90,7 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
                 "p90_ns": stats.percentile(times, 90),
                 "page_ns": stats.median(paging),
                 "misses": misses,
-                "maxrss_kb": session.rusage.ru_maxrss,
-                "hwm_kb": hwm,
+                "hwm_kb": session.hwm_kb,
             })
             log("  lookup n=%-6d median %s us (next entry %s us)%s" % (
                 n, stats.us(rows[-1]["median_ns"]), stats.us(rows[-1]["page_ns"]),
@@ -119,7 +117,7 @@ def _check_pass_result(folder, n):
 def measure_exit_pass(verbed, workdir, sizes=PASS_SIZES, runs=5, quiet_ms=5.0, log=print):
     rows = []
     for n in sizes:
-        times, floors, rss, hwm, problems = [], [], [], [], []
+        times, floors, rss, problems = [], [], [], []
         for run in range(runs + 1):
             folder = tempfile.mkdtemp(prefix="pass-%d-" % n, dir=workdir)
             entries = dictgen.write_dictionary(folder, n, seed=run + 1)
@@ -131,7 +129,6 @@ def measure_exit_pass(verbed, workdir, sizes=PASS_SIZES, runs=5, quiet_ms=5.0, l
                     r = _step(session, sc.F4, lambda s, v=nxt: s.text(1).startswith(v + " "))
                     if not r.complete:
                         problems.append("F4 did not move on to the next entry")
-                hwm.append(session.status_field("VmHWM") or 0)
                 sent = _now()
                 session.send(b"q")
                 elapsed = session.wait_exit(sent, 60.0)
@@ -139,7 +136,7 @@ def measure_exit_pass(verbed, workdir, sizes=PASS_SIZES, runs=5, quiet_ms=5.0, l
                     problems.append("exit status %s" % session.exit_status)
                 if modified:
                     times.append(elapsed)
-                    rss.append(session.rusage.ru_maxrss)
+                    rss.append(session.hwm_kb)
                     problem = _check_pass_result(folder, n)
                     if problem:
                         problems.append(problem)
@@ -153,8 +150,7 @@ def measure_exit_pass(verbed, workdir, sizes=PASS_SIZES, runs=5, quiet_ms=5.0, l
             "median_ns": stats.median(times),
             "max_ns": max(times),
             "floor_ns": stats.median(floors),
-            "maxrss_kb": max(rss),
-            "hwm_kb": max(hwm),
+            "hwm_kb": max(rss),
             "problems": sorted(set(problems)),
         })
         log("  exit pass n=%-5d median %s ms (quit without pass %s ms)%s" % (
@@ -185,12 +181,12 @@ def render(lookup_rows, pass_rows):
         sizes = [r["n"] for r in pass_rows]
         med = [r["median_ns"] for r in pass_rows]
         out.append("### Exit pass (F4, then q until the process has exited) against list size\n")
-        out.append("| entries | q to exit, median (ms) | max (ms) | q to exit without a pass (ms) | peak RSS (kB) | checks |")
+        out.append("| entries | q to exit, median (ms) | max (ms) | q to exit without a pass (ms) | peak memory, VmHWM (kB) | checks |")
         out.append("|---:|---:|---:|---:|---:|---|")
         for r in pass_rows:
             out.append("| %d | %s | %s | %s | %d | %s |" % (
                 r["n"], stats.ms(r["median_ns"]), stats.ms(r["max_ns"]), stats.ms(r["floor_ns"]),
-                r["maxrss_kb"], "; ".join(r["problems"]) or "sorted, deleted entry cut off"))
+                r["hwm_kb"], "; ".join(r["problems"]) or "sorted, deleted entry cut off"))
         out.append("")
         out.append("Growth: time ~ n^%.2f over %d..%d entries; (t ratio)/(n log n ratio) = %.3f." % (
             stats.growth_exponent(sizes, med), sizes[0], sizes[-1], stats.nlogn_ratio(sizes, med)))

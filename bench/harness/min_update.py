@@ -92,14 +92,34 @@ def _changed_spans(before_row, after_row):
 
 
 def _cells_cost(cells, attr):
+    """Bytes of writing cells in a row: each character with the attribute
+    changes it needs, a run of one repeated character as the character and
+    a repeat (REP, ESC [ n b) when that is shorter."""
     total = 0
-    for ch, cell_attr in cells:
+    i = 0
+    n = len(cells)
+    while i < n:
+        ch, cell_attr = cells[i]
         if ch == "":
+            i += 1
             continue  # right half of a wide character
+        run = 1
+        while i + run < n and cells[i + run] == cells[i]:
+            run += 1
         total += sgr_cost(attr, cell_attr)
         attr = cell_attr
-        total += len(ch.encode("utf-8"))
+        width = len(ch.encode("utf-8"))
+        total += width + min((run - 1) * width, len("\x1b[%db" % (run - 1)) if run > 1 else 0)
+        i += run
     return total, attr
+
+
+def _blank_from(row):
+    """First column from which the row is blank in default colours to its end."""
+    c = len(row)
+    while c > 0 and row[c - 1] == (" ", DEFAULT_ATTR):
+        c -= 1
+    return c
 
 
 def _reach(pos, dst, cells, attr):
@@ -116,14 +136,39 @@ def _reach(pos, dst, cells, attr):
 
 
 def _writes_cost(before_cells, after_cells, cursor, attr, cols):
-    """Cost of writing every changed cell, and where the cursor then is."""
+    """Cost of writing every changed cell, and where the cursor then is.
+    A changed row whose rest is blank is finished with an erase to the end
+    of the line (ESC [ K) when that is shorter."""
     total = 0
     pos = cursor
     for r, (brow, arow) in enumerate(zip(before_cells, after_cells)):
-        for start, end in _changed_spans(brow, arow):
+        spans = _changed_spans(brow, arow)
+        if not spans:
+            continue
+        tail = _blank_from(arow)
+        for start, end in spans:
+            if start >= tail:
+                # Everything from here on is blank: one erase does the rest.
+                total += _reach(pos, (r, start), after_cells, attr) + sgr_cost(attr, DEFAULT_ATTR) + 3
+                attr = DEFAULT_ATTR
+                pos = (r, start)
+                break
             total += _reach(pos, (r, start), after_cells, attr)
-            cost, attr = _cells_cost(arow[start:end], attr)
-            total += cost
+            if end > tail:
+                # Write up to the blank tail, then erase the line's rest.
+                written, attr = _cells_cost(arow[start:tail], attr)
+                erase = sgr_cost(attr, DEFAULT_ATTR) + 3
+                plain, plain_attr = _cells_cost(arow[tail:end], attr)
+                if erase < plain:
+                    total += written + erase
+                    attr = DEFAULT_ATTR
+                    pos = (r, tail)
+                    break
+                total += written + plain
+                attr = plain_attr
+            else:
+                cost, attr = _cells_cost(arow[start:end], attr)
+                total += cost
             pos = (r, end) if end < cols else None
     return total, pos, attr
 

@@ -50,6 +50,9 @@ class PtySession:
         self.total_bytes = 0
         self.exit_status = None
         self.rusage = None
+        # Peak resident set after exec.  getrusage's ru_maxrss would count
+        # the harness itself, which the child was a copy of until exec.
+        self.hwm_kb = 0
         env = {
             "PATH": os.environ.get("PATH", "/usr/bin:/bin"),
             "HOME": cwd,
@@ -218,8 +221,17 @@ class PtySession:
             pass
         return None
 
+    def sample_hwm(self):
+        """Keeps the largest VmHWM seen; the program may be gone already."""
+        value = self.status_field("VmHWM")
+        if value is not None and value > self.hwm_kb:
+            self.hwm_kb = value
+        return self.hwm_kb
+
     def wait_exit(self, sent_ns, timeout_s=30.0):
-        """Drain output until the program exits; returns ns from sent_ns to exit."""
+        """Drain output until the program exits; returns ns from sent_ns to exit.
+        VmHWM is sampled whenever output arrives on the way out."""
+        self.sample_hwm()
         deadline = sent_ns + int(timeout_s * 1e9)
         fds = [self.fd] + ([self.pidfd] if self.pidfd is not None else [])
         fd_open = True
@@ -238,6 +250,7 @@ class PtySession:
                 if data:
                     self.total_bytes += len(data)
                     self.screen.feed(data)
+                    self.sample_hwm()
                 else:
                     fd_open = False
             if self.pidfd is not None and self.pidfd not in r:
@@ -255,6 +268,7 @@ class PtySession:
     def kill(self):
         """End the program (by its own pid) and collect its resource usage."""
         if self.exit_status is None:
+            self.sample_hwm()
             try:
                 os.kill(self.pid, signal.SIGKILL)
             except ProcessLookupError:

@@ -144,47 +144,94 @@ KEY_ROWS = [
 ]
 
 
-def run_keys(prog, ws, scenario, file_name, copy, count, quiet_ms):
-    session, ok, _ = start(prog, ws, file_name, quiet_ms, copy)
-    if not ok:
-        session.kill()
-        return {"error": "no first screen"}
-    samples = []
-    incomplete = 0
-    seen = 0
-    # The collector must not pause the harness between a key and its reply.
-    gc.collect()
-    gc.disable()
-    try:
-        for step in scenario(session, count + WARMUP_KEYS, ws.entries):
-            if step.measured:
+class _RowRun:
+    """One program's part of a row: its session, its key generator, samples."""
+
+    def __init__(self, prog, ws, scenario, file_name, copy, count, quiet_ms):
+        self.prog = prog
+        self.error = None
+        self.samples = []
+        self.incomplete = 0
+        self.seen = 0
+        self.session, ok, _ = start(prog, ws, file_name, quiet_ms, copy)
+        if not ok:
+            self.error = "no first screen"
+            self.session.kill()
+            self.steps = iter(())
+        else:
+            self.steps = iter(scenario(self.session, count + WARMUP_KEYS, ws.entries))
+
+    def advance(self, keys):
+        """Runs steps until keys more keys have been measured; False at the end."""
+        if self.error:
+            return False
+        session = self.session
+        target = self.seen + keys
+        try:
+            while self.seen < target:
+                step = next(self.steps, None)
+                if step is None:
+                    return False
+                if not step.measured:
+                    session.key(step.key, step.done, step.timeout_s or 2.0, keep_screens=False,
+                                need_bytes=False)
+                    continue
+                cpu0 = session.cpu_ns()
                 r = session.key(step.key, step.done, step.timeout_s or 2.0)
-                seen += 1
-                if seen <= WARMUP_KEYS:
+                cpu1 = session.cpu_ns()
+                self.seen += 1
+                if self.seen <= WARMUP_KEYS:
                     continue
                 if not r.complete:
-                    incomplete += 1
-                samples.append((r.latency_ns, r.nbytes, smallest_update(r.before, r.after, r.attr)))
-            else:
-                session.key(step.key, step.done, step.timeout_s or 2.0, keep_screens=False,
-                            need_bytes=False)
-    except ProgramExited:
-        return {"error": "%s exited during the run" % prog.name}
+                    self.incomplete += 1
+                cpu = (cpu1 - cpu0) if cpu0 is not None and cpu1 is not None else None
+                self.samples.append((r.latency_ns, r.nbytes, smallest_update(r.before, r.after, r.attr),
+                                     r.first_byte_ns or r.latency_ns, cpu))
+        except ProgramExited:
+            self.error = "%s exited during the run" % self.prog.name
+            return False
+        return True
+
+    def result(self):
+        self.session.kill()
+        if self.error:
+            return {"error": self.error}
+        if not self.samples:
+            return {"error": "no keys measured"}
+        lat = [s[0] for s in self.samples]
+        nbytes = [s[1] for s in self.samples]
+        cpu = [s[4] for s in self.samples if s[4] is not None]
+        return {
+            "keys": len(self.samples),
+            "median_ns": stats.median(lat),
+            "p99_ns": stats.percentile(lat, 99),
+            "first_median_ns": stats.median([s[3] for s in self.samples]),
+            "cpu_median_ns": stats.median(cpu) if cpu else None,
+            "bytes_median": stats.median(nbytes),
+            "bytes_mean": sum(nbytes) / len(nbytes),
+            "smallest_median": stats.median([s[2] for s in self.samples]),
+            "incomplete": self.incomplete,
+        }
+
+
+def run_row(per_prog, progs, ws, count, quiet_ms, chunk=50):
+    """All programs of a row run side by side, taking turns every chunk keys,
+    so that a change of load on the machine falls on all of them alike."""
+    runs = {}
+    for name, (scenario, file_name, copy) in per_prog.items():
+        if not progs[name].skip_reason:
+            runs[name] = _RowRun(progs[name], ws, scenario, file_name, copy, count, quiet_ms)
+    gc.collect()
+    gc.disable()  # the collector must not pause the harness between a key and its reply
+    try:
+        active = dict(runs)
+        while active:
+            for name in list(active):
+                if not active[name].advance(chunk):
+                    del active[name]
     finally:
         gc.enable()
-        session.kill()
-    lat = [s[0] for s in samples]
-    nbytes = [s[1] for s in samples]
-    smallest = [s[2] for s in samples]
-    return {
-        "keys": len(samples),
-        "median_ns": stats.median(lat),
-        "p99_ns": stats.percentile(lat, 99),
-        "bytes_median": stats.median(nbytes),
-        "bytes_mean": sum(nbytes) / len(nbytes),
-        "smallest_median": stats.median(smallest),
-        "incomplete": incomplete,
-    }
+    return {name: run.result() for name, run in runs.items()}
 
 
 # ----- idle and start-up -----------------------------------------------------
@@ -242,11 +289,11 @@ def measure_startup(prog, ws, runs, quiet_ms):
         session.kill()
         if ok:
             times.append(elapsed)
-            rss.append(session.rusage.ru_maxrss)
+            rss.append(session.hwm_kb)
     if not times:
         return {"error": "no first screen"}
     return {"median_ns": stats.median(times), "p90_ns": stats.percentile(times, 90),
-            "min_ns": min(times), "runs": len(times), "maxrss_kb": max(rss)}
+            "min_ns": min(times), "runs": len(times), "hwm_kb": max(rss)}
 
 
 # ----- report ----------------------------------------------------------------
@@ -306,6 +353,23 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
                          "%s / %s" % (stats.us(d["median_ns"]), stats.us(d["p99_ns"])))
         out.append("| %s | %s |" % (title, " | ".join(cells)))
     out.append("")
+    out.append("")
+    out.append("Where the time goes: CPU time the program used for the key (schedstat, median) and "
+               "time to the first byte of its output (median), in microseconds.")
+    out.append("")
+    out.append("| Key | verbed | vim | nano |")
+    out.append("|---|---:|---:|---:|")
+    for title, res in key_results:
+        cells = []
+        for n in names:
+            d = res.get(n)
+            if d is None or "error" in d:
+                cells.append("n/a" if d is None else "error")
+                continue
+            cpu = stats.us(d["cpu_median_ns"]) if d["cpu_median_ns"] is not None else "?"
+            cells.append("CPU %s, first byte %s" % (cpu, stats.us(d["first_median_ns"])))
+        out.append("| %s | %s |" % (title.split(" (")[0], " | ".join(cells)))
+    out.append("")
     out.append("## 2. Terminal output per key (bytes, median; smallest possible update in brackets)")
     out.append("")
     out.append("| Key | verbed | vim | nano |")
@@ -339,7 +403,7 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
     out.append("")
     out.append("## 4. Start-up to the first complete screen (ms)")
     out.append("")
-    out.append("| Program | median | 90th percentile | fastest | runs | peak RSS (kB) |")
+    out.append("| Program | median | 90th percentile | fastest | runs | peak memory, VmHWM (kB) |")
     out.append("|---|---:|---:|---:|---:|---:|")
     for n in names:
         d = startup.get(n)
@@ -348,7 +412,7 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
             continue
         out.append("| %s | %s | %s | %s | %d | %d |" % (
             n, stats.ms(d["median_ns"]), stats.ms(d["p90_ns"]), stats.ms(d["min_ns"]), d["runs"],
-            d["maxrss_kb"]))
+            d["hwm_kb"]))
     out.append("")
     out.append("verbed opens a %d-entry dictionary; vim and nano open the same entries as a "
                "%d-line text file." % (DICT_ENTRIES, DICT_ENTRIES))
@@ -429,13 +493,9 @@ def main():
                 log("SKIP %s: %s" % (prog.name, prog.skip_reason))
         key_results = []
         for title, per_prog in KEY_ROWS:
-            res = {}
-            for name, (scenario, file_name, copy) in per_prog.items():
-                if progs[name].skip_reason:
-                    continue
-                res[name] = run_keys(progs[name], ws, scenario, file_name, copy, args.keys, args.quiet_ms)
-                d = res[name]
-                log("%-8s %-40s %s" % (name, title.split(" (")[0],
+            res = run_row(per_prog, progs, ws, args.keys, args.quiet_ms)
+            for name, d in res.items():
+                log("%-8s %-20s %s" % (name, title.split(" (")[0],
                                        d.get("error") or "median %s us, p99 %s us, %g bytes (smallest %g)" % (
                                            stats.us(d["median_ns"]), stats.us(d["p99_ns"]),
                                            d["bytes_median"], d["smallest_median"])))
@@ -460,9 +520,9 @@ def main():
                 growth_rows = (lookup_rows, pass_rows)
                 growth_md = growth.render(lookup_rows, pass_rows)
                 big = lookup_rows[-1]
-                growth_md += ("\nPeak memory of verbed on the largest list (%d entries, after %d lookups): "
-                              "%d kB maximum resident set (VmHWM before quitting: %s kB).\n" % (
-                                  big["n"], args.lookups * 1, big["maxrss_kb"], big["hwm_kb"]))
+                growth_md += ("\nPeak memory of verbed on the largest list (%d entries, %d lookups, then q): "
+                              "VmHWM %d kB.  With the largest list the exit pass takes (%d entries): %d kB.\n" % (
+                                  big["n"], args.lookups, big["hwm_kb"], pass_rows[-1]["n"], pass_rows[-1]["hwm_kb"]))
             except (growth.GrowthError, ProgramExited, TimeoutError) as e:
                 growth_md = "Growth run failed: %s" % e
         verdicts = judge(key_results, idle, startup, growth_rows)

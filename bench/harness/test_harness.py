@@ -106,6 +106,8 @@ class SmallestUpdate(unittest.TestCase):
             ("two cells on two rows", b"\x1b[4;18H+\x1b[2;1HV", 2 + 1 + 7 + 1),  # CR LF V ESC[4;18H +
             ("gap cheaper to rewrite", b"\x1b[2;1HVeRb", 2 + 1 + 1 + 1),  # CR LF V e R
             ("cursor shown again", b"\x1b[?25h\x1b[2;5H", 6 + 6),       # ESC[?25h ESC[2;5H
+            ("rest of the row blank", b"\x1b[4;3H\x1b[K", 6 + 3),       # ESC[4;3H ESC[K
+            ("a repeated character", b"\x1b[6;1H" + b"=" * 30, 4 + 1 + 5),  # ESC[6H = ESC[29b
         ]
         for name, extra, cost in cases:
             with self.subTest(name):
