@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwchar>
 
+#include "host/write_all.h"
 #include "console/code_page_437.h"
 #include "console/pc.h"
 #include "host/ascii_stand_in.h"
@@ -28,20 +29,6 @@ std::string Capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return value;
-}
-
-void WriteAll(int fd, const std::string& bytes) {
-  const char* data = bytes.data();
-  std::size_t size = bytes.size();
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
 }
 
 }  // namespace

@@ -8,23 +8,13 @@
 #include <system_error>
 #include <utility>
 
+#include "host/write_all.h"
+
 namespace host {
 
 std::atomic<SignalGuard*> SignalGuard::active_{nullptr};
 
 namespace {
-
-void WriteAll(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 // Signals that a job-control shell or nohup may have set to be ignored; such
 // a setting is kept.

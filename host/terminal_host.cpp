@@ -14,26 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "host/write_all.h"
 #include "console/key_queue.h"
 #include "console/pc.h"
 #include "host/terminfo_keys.h"
 
 namespace host {
 namespace {
-
-void WriteOut(const std::string& bytes) {
-  const char* data = bytes.data();
-  std::size_t size = bytes.size();
-  while (size > 0) {
-    const ssize_t n = ::write(STDOUT_FILENO, data, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;
-    }
-    data += n;
-    size -= static_cast<std::size_t>(n);
-  }
-}
 
 // Raw bytes in and out: no echo, no line editing, no signal or flow-control
 // keys (Ctrl-C, Ctrl-Z, Ctrl-S and Ctrl-Q reach the program as keys), and
@@ -113,7 +100,7 @@ void TerminalHost::Stop() {
   if (!started()) return;
   curs_set(1);
   endwin();
-  if (painter_.shape_changed()) WriteOut(painter_.shape_reset());
+  if (painter_.shape_changed()) WriteAll(STDOUT_FILENO, painter_.shape_reset());
   if (have_shell_mode_) tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode_);
   painter_.Teardown();
   delscreen(screen_);
@@ -135,7 +122,7 @@ bool TerminalHost::HandleEvents() {
     reset_prog_mode();
     const char* enter_alternate_screen = tigetstr("smcup");
     if (enter_alternate_screen != nullptr && enter_alternate_screen != reinterpret_cast<char*>(-1))
-      WriteOut(enter_alternate_screen);
+      WriteAll(STDOUT_FILENO, enter_alternate_screen);
     painter_.Invalidate();
   }
   if (!events.resized && !events.resumed) return false;
