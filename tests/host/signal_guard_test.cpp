@@ -203,6 +203,10 @@ TEST(SignalGuardTest, AStopRestoresAndTheResumeIsReported) {
   ASSERT_GE(child, 0);
   if (child == 0) {
     ::close(out[0]);
+    // A group of its own whose parent is in another group of the session:
+    // never orphaned, so the kernel does not discard the stop (as it would
+    // when the tests run detached from any terminal).
+    ::setpgid(0, 0);
     SetHandler(SIGTSTP, SIG_DFL);
     SignalGuard guard;
     guard.Install();
