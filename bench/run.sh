@@ -8,8 +8,10 @@
 #   BENCH_BUILD         build folder (default build-bench, optimised)
 #   BENCH_ARGS          extra options for bench/harness/run_bench.py,
 #                       e.g. "--keys 300 --idle-seconds 3" for a quick run
-#   SORT_BENCH_ARGS     options for the record-sort benchmark
-#                       (default --benchmark_min_time=0.05 --benchmark_color=false); "skip" skips it
+#   SORT_BENCH_ARGS     "skip" leaves the record-sort benchmark out
+# Arguments go to the record-sort benchmark program, e.g.
+#   bash bench/run.sh --benchmark_filter=32767
+# (default: --benchmark_min_time=0.05 --benchmark_color=false).
 set -uo pipefail
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source_dir="$(dirname "$here")"
@@ -70,14 +72,14 @@ python3 "$here/harness/run_bench.py" --verbed "$verbed" --verbed-version "$versi
 status=$?
 
 # --- record sort (Google Benchmark) ------------------------------------------
-sort_args="${SORT_BENCH_ARGS:---benchmark_min_time=0.05 --benchmark_color=false}"
-if [ "$sort_args" != skip ]; then
+sort_args=("$@")
+[ ${#sort_args[@]} -gt 0 ] || sort_args=(--benchmark_min_time=0.05 --benchmark_color=false)
+if [ "${SORT_BENCH_ARGS:-}" != skip ]; then
   if [ "$have_gbench" = ON ] && [ -f "$build_dir/CMakeCache.txt" ] \
      && cmake --build "$build_dir" --target bench_record_sort >>"$log" 2>&1; then
     echo
     echo "record sort:"
-    # shellcheck disable=SC2086
-    "$build_dir/bench/bench_record_sort" $sort_args | tee "$build_dir/record_sort.txt"
+    "$build_dir/bench/bench_record_sort" "${sort_args[@]}" | tee "$build_dir/record_sort.txt"
     {
       echo
       echo "## Record sort (Google Benchmark)"
