@@ -446,8 +446,11 @@ def judge(key_results, idle, startup, growth_rows):
         lat = v["median_ns"] < w["median_ns"] and v["p99_ns"] < w["p99_ns"]
         verdicts.append(("%s: latency below vim's (median and p99)" % short, "%s (%s / %s us against %s / %s us)" % (
             ok(lat), stats.us(v["median_ns"]), stats.us(v["p99_ns"]), stats.us(w["median_ns"]), stats.us(w["p99_ns"]))))
-        verdicts.append(("%s: bytes per key below vim's" % short, "%s (%g against %g)" % (
-            ok(v["bytes_median"] < w["bytes_median"]), v["bytes_median"], w["bytes_median"])))
+        note = ""
+        if v["bytes_median"] >= w["bytes_median"] and v["smallest_median"] >= w["bytes_median"]:
+            note = "; out of reach on this row: verbed's smallest possible update is %g bytes" % v["smallest_median"]
+        verdicts.append(("%s: bytes per key below vim's" % short, "%s (%g against %g%s)" % (
+            ok(v["bytes_median"] < w["bytes_median"]), v["bytes_median"], w["bytes_median"], note)))
     v = idle.get("verbed")
     if v and "error" not in v:
         verdicts.append(("Zero idle CPU", "%s (%d ticks, %s ms on the CPU, %d wake-ups)" % (
