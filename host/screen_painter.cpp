@@ -165,6 +165,8 @@ void ScreenPainter::Show(const console::Pc& pc) {
   const int cursor_column = cell % kColumns;
   const bool visible = !shape.hidden() && cursor_row < shown_rows && cursor_column < shown_columns;
   if (cursor_row < kRows) wmove(pad_, cursor_row, cursor_column);
+  // A hidden cursor need not be carried to its cell after every update.
+  leaveok(pad_, visible ? FALSE : TRUE);
   if (shown_rows > 0 && shown_columns > 0)
     pnoutrefresh(pad_, 0, 0, 0, 0, shown_rows - 1, shown_columns - 1);
   doupdate();

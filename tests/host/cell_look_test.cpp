@@ -69,8 +69,10 @@ TEST(CellLookTest, EveryAttributeHasAPairOfItsOwnColours) {
     for (int attribute = 0; attribute < 256; ++attribute) {
       const CellLook look = LookOf(static_cast<uint8_t>(attribute), mode);
       const int pair = ColourPair(look, mode);
-      ASSERT_GE(pair, 1) << attribute;  // never the terminal's default pair
+      // Pair 0 only for light grey on black (ncurses' own explicit pair 0).
+      ASSERT_GE(pair, 0) << attribute;
       ASSERT_LE(pair, needed) << attribute;
+      EXPECT_EQ(pair == 0, look.foreground == 7 && look.background == 0) << attribute;
       const PairColours colours = ColoursOfPair(pair, mode);
       EXPECT_EQ(colours.foreground, look.foreground) << attribute;
       EXPECT_EQ(colours.background, look.background) << attribute;
