@@ -41,6 +41,7 @@ void ExitPass::SortAndCompact(VerbRecord& current) {
   screen.ClearScreen();
   screen.PrintText("Please wait while the verbs are sorted.", true);
   screen.PrintText("", true);
+  pc_.host().Present(pc_);  // the pass is work without keys: show how far it is
 
   if (!image.empty()) files_.ReadEntries(1, image);
   const auto entries = static_cast<std::size_t>(count);
@@ -68,6 +69,7 @@ void ExitPass::SortAndCompact(VerbRecord& current) {
   }
 
   screen.PrintText("Verbs sorted; now saving", true);
+  pc_.host().Present(pc_);
   screen.SoundBell();
 
   if (deleted > 0) image.resize(static_cast<std::size_t>(count - deleted) * kRecord);
@@ -76,6 +78,7 @@ void ExitPass::SortAndCompact(VerbRecord& current) {
   files_.set_record_count(static_cast<int16_t>(count - deleted));
 
   screen.PrintText("All done", true);
+  pc_.host().Present(pc_);
 }
 
 }  // namespace editor

@@ -76,6 +76,7 @@ TEST_F(ExitPassTest, ShowsProgressAndRingsOnce) {
   EXPECT_EQ(Line(3), "Verbs sorted; now saving");
   EXPECT_EQ(Line(4), "All done");
   EXPECT_EQ(host_.bells(), 1);
+  EXPECT_EQ(host_.presents(), 3);  // each step reaches the terminal
 }
 
 TEST_F(ExitPassTest, KeepsTrailingBytesWhenNothingIsCut) {
