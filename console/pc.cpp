@@ -35,6 +35,10 @@ void Pc::SetCell(int row, int column, uint8_t character, uint8_t attribute) {
   video_.Write(bios_.TextSegment(), static_cast<uint16_t>(offset + 1), attribute);
 }
 
+std::span<const uint8_t> Pc::TextPage() const {
+  return video_.View(bios_.TextSegment(), CellOffset(1, 1), std::size_t{VideoBios::kRows} * VideoBios::kColumns * 2);
+}
+
 std::string Pc::RowText(int row) const {
   std::string text;
   for (int column = 1; column <= VideoBios::kColumns; ++column)

@@ -2,6 +2,7 @@
 // The PC that the editor runs on: screen buffer, video BIOS, keyboard,
 // console output and file channels, all owned by one object.  A test builds
 // a fresh one around a headless host and a temporary folder.
+#include <span>
 #include <string>
 
 #include "console/file_channels.h"
@@ -34,6 +35,8 @@ class Pc {
   uint8_t CharAt(int row, int column) const;
   uint8_t AttributeAt(int row, int column) const;
   void SetCell(int row, int column, uint8_t character, uint8_t attribute);
+  // The 80x25 cells of the active page, character then attribute each.
+  std::span<const uint8_t> TextPage() const;
   // A screen row's characters as bytes.
   std::string RowText(int row) const;
 

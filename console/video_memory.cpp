@@ -7,6 +7,12 @@ bool VideoMemory::Contains(uint16_t segment, uint16_t offset) {
   return linear >= kBaseAddress && linear < kBaseAddress + kSize;
 }
 
+std::span<const uint8_t> VideoMemory::View(uint16_t segment, uint16_t offset, std::size_t length) const {
+  const uint32_t linear = Linear(segment, offset);
+  if (linear < kBaseAddress || linear - kBaseAddress + length > kSize) return {};
+  return std::span<const uint8_t>(bytes_).subspan(linear - kBaseAddress, length);
+}
+
 uint8_t VideoMemory::Read(uint16_t segment, uint16_t offset) const {
   if (!Contains(segment, offset)) return 0;
   return bytes_[Linear(segment, offset) - kBaseAddress];

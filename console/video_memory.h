@@ -5,7 +5,9 @@
 // address outside the buffer reads as 0 and is not written, so no caller can
 // reach memory outside it.
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 
 namespace console {
 
@@ -16,6 +18,9 @@ class VideoMemory {
 
   uint8_t Read(uint16_t segment, uint16_t offset) const;
   void Write(uint16_t segment, uint16_t offset, uint8_t value);
+  // `length` bytes from segment:offset, or an empty view when they do not
+  // all lie inside the buffer.
+  std::span<const uint8_t> View(uint16_t segment, uint16_t offset, std::size_t length) const;
   // True when segment:offset falls inside the buffer.
   static bool Contains(uint16_t segment, uint16_t offset);
 

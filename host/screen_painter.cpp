@@ -107,11 +107,14 @@ void ScreenPainter::Invalidate() {
 }
 
 void ScreenPainter::PaintCells(const console::Pc& pc) {
+  const std::span<const uint8_t> page = pc.TextPage();
+  if (page.size() < std::size_t{kRows} * kColumns * 2) return;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      const uint8_t character = pc.CharAt(row + 1, column + 1);
-      const uint8_t attribute = pc.AttributeAt(row + 1, column + 1);
-      uint32_t& painted = painted_[static_cast<std::size_t>(row * kColumns + column)];
+      const auto at = static_cast<std::size_t>(row * kColumns + column);
+      const uint8_t character = page[2 * at];
+      const uint8_t attribute = page[2 * at + 1];
+      uint32_t& painted = painted_[at];
       const uint32_t cell = character | (static_cast<uint32_t>(attribute) << 8);
       if (painted == cell) continue;
       painted = cell;

@@ -60,6 +60,9 @@ class SignalGuard {
   };
   // Empties the pipe and returns what happened since the last call.
   Events TakeEvents();
+  // Whether TakeEvents has anything to report: a cheap test, no system call.
+  // The handler sets its flag before it writes the pipe.
+  bool EventsPending() const { return resized_ != 0 || resumed_ != 0; }
 
   // The restoration the handler does, for use by a test.
   void RestoreNow() { Restore(); }

@@ -143,7 +143,7 @@ void TerminalHost::HungUp() {
 
 void TerminalHost::Present(const console::Pc& pc) {
   if (!started()) return;
-  HandleEvents();
+  if (guard_.EventsPending()) HandleEvents();
   Show(pc);
 }
 
@@ -154,7 +154,7 @@ void TerminalHost::Show(const console::Pc& pc) {
 
 void TerminalHost::PollKeys(console::KeyQueue& queue) {
   if (!started()) return;
-  HandleEvents();
+  if (guard_.EventsPending()) HandleEvents();
   std::vector<console::PcKey> keys;
   const TerminalInput::Outcome outcome = input_->Poll(keys);
   for (const console::PcKey key : keys) queue.Push(key);
