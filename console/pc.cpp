@@ -30,9 +30,7 @@ uint8_t Pc::AttributeAt(int row, int column) const {
 }
 
 void Pc::SetCell(int row, int column, uint8_t character, uint8_t attribute) {
-  const uint16_t offset = CellOffset(row, column);
-  video_.Write(bios_.TextSegment(), offset, character);
-  video_.Write(bios_.TextSegment(), static_cast<uint16_t>(offset + 1), attribute);
+  video_.WriteCell(bios_.TextSegment(), CellOffset(row, column), character, attribute);
 }
 
 std::span<const uint8_t> Pc::TextPage() const {

@@ -23,4 +23,15 @@ void VideoMemory::Write(uint16_t segment, uint16_t offset, uint8_t value) {
   bytes_[Linear(segment, offset) - kBaseAddress] = value;
 }
 
+void VideoMemory::WriteCell(uint16_t segment, uint16_t offset, uint8_t character, uint8_t attribute) {
+  const uint32_t linear = Linear(segment, offset);
+  if (linear >= kBaseAddress && linear + 1 < kBaseAddress + kSize) {
+    bytes_[linear - kBaseAddress] = character;
+    bytes_[linear - kBaseAddress + 1] = attribute;
+    return;
+  }
+  Write(segment, offset, character);  // a cell astride the buffer's end
+  Write(segment, static_cast<uint16_t>(offset + 1), attribute);
+}
+
 }  // namespace console

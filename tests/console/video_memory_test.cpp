@@ -21,6 +21,17 @@ TEST(VideoMemoryTest, AddressesOutsideTheBufferNeitherReadNorWrite) {
   }
 }
 
+TEST(VideoMemoryTest, CellAstrideTheEndKeepsOnlyItsInsideByte) {
+  VideoMemory memory;
+  memory.WriteCell(0xB000, 0xFFFF, 'c', 0x1F);
+  EXPECT_EQ(memory.Read(0xB000, 0xFFFF), 'c');
+  memory.WriteCell(0xB800, 10, 'd', 0x70);
+  EXPECT_EQ(memory.Read(0xB800, 10), 'd');
+  EXPECT_EQ(memory.Read(0xB800, 11), 0x70);
+  memory.WriteCell(0xA000, 0, 'e', 7);  // wholly outside: nothing
+  EXPECT_EQ(memory.View(0xB000, 0, 1)[0], 0);
+}
+
 TEST(VideoMemoryTest, ViewsAreWhollyInsideOrEmpty) {
   VideoMemory memory;
   memory.Write(0xB800, 2, 'x');
