@@ -21,15 +21,20 @@ TEST(VideoMemoryTest, AddressesOutsideTheBufferNeitherReadNorWrite) {
   }
 }
 
-TEST(VideoMemoryTest, CellAstrideTheEndKeepsOnlyItsInsideByte) {
+TEST(VideoMemoryTest, CellOffsetsWrapWithinTheirSegment) {
   VideoMemory memory;
+  // The attribute of a cell at offset FFFF lands at offset 0, as a 16-bit
+  // offset wraps.
   memory.WriteCell(0xB000, 0xFFFF, 'c', 0x1F);
   EXPECT_EQ(memory.Read(0xB000, 0xFFFF), 'c');
+  EXPECT_EQ(memory.Read(0xB000, 0), 0x1F);
   memory.WriteCell(0xB800, 10, 'd', 0x70);
   EXPECT_EQ(memory.Read(0xB800, 10), 'd');
   EXPECT_EQ(memory.Read(0xB800, 11), 0x70);
-  memory.WriteCell(0xA000, 0, 'e', 7);  // wholly outside: nothing
-  EXPECT_EQ(memory.View(0xB000, 0, 1)[0], 0);
+  // Past the buffer's end nothing is written.
+  memory.WriteCell(0xBFFF, 0x0F, 'e', 0x2E);
+  EXPECT_EQ(memory.Read(0xBFFF, 0x0F), 'e');
+  EXPECT_EQ(memory.Read(0xB000, 0x10), 0);
 }
 
 TEST(VideoMemoryTest, ViewsAreWhollyInsideOrEmpty) {
