@@ -16,8 +16,8 @@ exit_pass_tries=20
 entries=1363
 
 same() { cmp -s "$1" "$2"; }
-# Microseconds since the epoch, without a subshell (a fork would take longer
-# than the pass): in the variable NOW.
+# Microseconds since the epoch, in NOW: no subshell, whose fork would blur
+# delays of a fraction of a millisecond.
 now_us() { NOW=${EPOCHREALTIME/./}; }
 
 # --- one run per state and try: SIGNAL_STATE names it ---
@@ -183,10 +183,9 @@ for signal in "${signals[@]}"; do
       n++
       if ($3 == 0) late++
       else if ($4 == "after") replaced++
-      else if ($5 == "yes") writing++
-      else if ($6 == "yes") linked++
+      else if ($5 == "yes") { writing++; if ($6 == "yes") linked++ }
       else unwritten++ }
-    END { printf "SIG%s: %d tries in the exit pass; ended by the signal with the list as before: %d with no new list written, %d while it was written (.new left), %d after the backup was made; with the finished list: %d; the program was through first: %d\n",
+    END { printf "SIG%s: %d tries in the exit pass; ended by the signal with the list as before: %d before the new list was begun, %d while it was written (.new left; %d of them with the backup made); with the finished list: %d; the program was through first: %d\n",
           s, n, unwritten, writing, linked, replaced, late }' "$results/tries"
   ended=$(awk -v s="$signal" '$1 == s && $3 != 0' "$results/tries" | wc -l)
   [ "$ended" -gt 0 ] || fail "SIG$signal never ended the program in the exit pass: every try came too late"
