@@ -24,18 +24,9 @@ start_in "$dir" bash --norc --noprofile -c "set -m; ulimit -c 0; echo \"before: 
 if [ \$s = $((128 + $(kill -l TSTP))) ]; then echo \"stopped: \$($flags)\"; read -r _; fg >/dev/null; s=\$?; fi
 echo \"status=\$s after: \$($flags)\"; exec sleep 600" bash "$verbed"
 
-# The program is the child of the shell in the pane.
-verbed_pid() {
-  local shell_pid
-  shell_pid=$(program_pid)
-  set -- $(cat "/proc/$shell_pid/task/$shell_pid/children" 2>/dev/null)
-  printf '%s\n' "${1:-}"
-}
-pane_flags() { _tmux display-message -p -t "$E2E_PANE" '#{alternate_on},#{cursor_flag}'; }
-_in_alternate_screen() { [ "$(pane_flags)" = "1,0" ]; }
 wait_for_program_screen() {
   wait_for_row 2 "$1"
-  _e2e_poll "$E2E_TIMEOUT" _in_alternate_screen || fail "not in the alternate screen: $(pane_flags)"
+  _e2e_poll "$E2E_TIMEOUT" in_alternate_screen || fail "not in the alternate screen: $(pane_flags)"
 }
 
 # Back on the main screen with the cursor shown and the same mode as before.
@@ -51,7 +42,7 @@ expect_restored() {
 }
 
 wait_for_program_screen "singen"
-pid=$(verbed_pid)
+pid=$(child_pid)
 [ -n "$pid" ] || fail "no program"
 
 case $HOST_SIGNAL in

@@ -36,6 +36,9 @@
 #   expect_exit_status N [SECS]  wait_for_exit, then fail unless EXIT_STATUS is N
 #   program_pid                  the pid of the program in the pane
 #   send_signal SIG              kill -SIG the program
+#   child_pid                    the pid of the program when a wrapper shell in the pane runs it
+#   pane_flags                   "alternate_on,cursor_flag" of the pane, e.g. "1,0" while the program shows
+#   in_alternate_screen          true while the pane shows the alternate screen with the cursor hidden
 #   resize W H                   resize the window (the program gets SIGWINCH)
 #   expect_screen_has TEXT       fail unless TEXT is on the screen now
 #   expect_screen_lacks TEXT     fail if TEXT is on the screen now
@@ -120,6 +123,15 @@ program_pid() {
   set -- $children
   printf '%s\n' "${1:-}"
 }
+
+child_pid() {
+  local shell_pid
+  shell_pid=$(program_pid)
+  set -- $(cat "/proc/$shell_pid/task/$shell_pid/children" 2>/dev/null)
+  printf '%s\n' "${1:-}"
+}
+pane_flags() { _tmux display-message -p -t "$E2E_PANE" '#{alternate_on},#{cursor_flag}'; }
+in_alternate_screen() { [ "$(pane_flags)" = "1,0" ]; }
 
 send_signal() {
   local pid

@@ -32,14 +32,6 @@ if [ -n "${SIGNAL_STATE:-}" ]; then
   start_in "$dir" bash --norc --noprofile -c "ulimit -c 0; echo \"before: \$($flags)\"; \"\$1\"; s=\$?
 echo \"status=\$s after: \$($flags)\"; exec sleep 600" bash "$verbed"
 
-  verbed_pid() {
-    local shell_pid
-    shell_pid=$(program_pid)
-    set -- $(cat "/proc/$shell_pid/task/$shell_pid/children" 2>/dev/null)
-    printf '%s\n' "${1:-}"
-  }
-  pane_flags() { _tmux display-message -p -t "$E2E_PANE" '#{alternate_on},#{cursor_flag}'; }
-  _in_alternate_screen() { [ "$(pane_flags)" = "1,0" ]; }
   _ended() { screen_text | grep -q '^status=[0-9]* after:'; }
   # Sets STATUS; fails unless the pane is on its main screen with the cursor
   # shown and the terminal mode as before.
@@ -60,8 +52,8 @@ echo \"status=\$s after: \$($flags)\"; exec sleep 600" bash "$verbed"
   signal_status() { printf '%s\n' $((128 + $(kill -l "$1"))); }
 
   wait_for_row 2 "verb0797"
-  _e2e_poll "$E2E_TIMEOUT" _in_alternate_screen || fail "not in the alternate screen: $(pane_flags)"
-  pid=$(verbed_pid)
+  _e2e_poll "$E2E_TIMEOUT" in_alternate_screen || fail "not in the alternate screen: $(pane_flags)"
+  pid=$(child_pid)
   [ -n "$pid" ] || fail "no program"
 
   case $SIGNAL_STATE in

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "common/verb_entry.h"
 #include "console/error_stop.h"
 #include "console/headless_host.h"
 #include "console/pc.h"
@@ -29,16 +30,7 @@ inline const PcKey kDown = ExtendedKey(80);
 inline const PcKey kLeft = ExtendedKey(75);
 inline const PcKey kRight = ExtendedKey(77);
 
-inline editor::VerbRecord Entry(const std::string& verb, int16_t flags = 0, int32_t note_start = 0,
-                                int16_t note_length = 0, const std::string& definition = "") {
-  editor::VerbRecord r;
-  r.SetVerb(verb);
-  r.Flags = flags;
-  r.NoteStart = note_start;
-  r.NoteLength = note_length;
-  r.SetDefinition(definition);
-  return r;
-}
+using testing_support::Entry;
 
 inline std::string Bytes(const std::vector<editor::VerbRecord>& entries) {
   std::string out;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/temp_folder.h"
+#include "common/verb_entry.h"
 #include "editor/verb_record.h"
 #include "tools/data_image.h"
 #include "tools/verbtool.h"
@@ -32,16 +33,7 @@ inline RunResult RunTool(const std::vector<std::string>& args, const std::string
   return result;
 }
 
-inline editor::VerbRecord Entry(const std::string& verb, int16_t flags = 0, int32_t note_start = 0,
-                                int16_t note_length = 0, const std::string& definition = "") {
-  editor::VerbRecord r;
-  r.SetVerb(verb);
-  r.Flags = flags;
-  r.NoteStart = note_start;
-  r.NoteLength = note_length;
-  r.SetDefinition(definition);
-  return r;
-}
+using testing_support::Entry;
 
 // Writes both data files of `image` into `folder`.
 inline void WriteFiles(const testing_support::TempFolder& folder, const tools::DataImage& image) {
