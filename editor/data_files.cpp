@@ -34,8 +34,12 @@ void DataFiles::WriteEntry(int32_t number, const VerbRecord& record) {
 }
 
 std::string DataFiles::LoadNote(const VerbRecord& record) {
+  if (record.NoteStart <= 0 || NotesLength() <= record.NoteStart) return {};
+  return ReadNote(record);
+}
+
+std::string DataFiles::ReadNote(const VerbRecord& record) {
   if (record.NoteStart <= 0 || record.NoteLength <= 0) return {};
-  if (NotesLength() <= record.NoteStart) return {};
   std::string note(static_cast<std::size_t>(record.NoteLength), '\0');
   channels_.ReadBytes(kNotesChannel, record.NoteStart, note);
   return note;

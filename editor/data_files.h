@@ -33,8 +33,12 @@ class DataFiles {
   void ReadEntries(int32_t first, std::span<uint8_t> bytes);
   // Writing past the last entry makes the list that much longer.
   void WriteEntry(int32_t number, const VerbRecord& record);
-  // The window's text when it may be loaded, else "".
+  // The window's text when it may be loaded (it starts before the notes
+  // file's last byte), else "".
   std::string LoadNote(const VerbRecord& record);
+  // The window's bytes wherever it lies, zeros past the end of the file;
+  // "" for a window with no bytes or starting before the file.
+  std::string ReadNote(const VerbRecord& record);
   // The note written back at the entry's window start.
   void StoreNote(const VerbRecord& record, const std::string& note);
   int32_t NotesLength();

@@ -5,8 +5,9 @@
 namespace editor {
 namespace {
 
+// The window's bytes as they stand, read past the end as zeros.
 void ReloadNote(CurrentEntry& entry, DataFiles& files) {
-  entry.note = files.LoadNote(entry.record);
+  entry.note = files.ReadNote(entry.record);
   entry.note_edited = false;
 }
 

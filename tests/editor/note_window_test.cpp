@@ -67,6 +67,16 @@ TEST_F(NoteWindowTest, SavingAMovedWindowNeverWritesTheNotesFile) {
   EXPECT_EQ(Stored()[0].NoteLength, 1);
 }
 
+TEST_F(NoteWindowTest, ReloadPastTheEndReadsZeroBytes) {
+  // A window beyond the file is not loaded with the entry, but a reload
+  // reads it where it lies: zero bytes past the end.
+  Store({Entry("x", 0, 12, 3)}, notes_);
+  Keys({kUp});
+  EXPECT_FALSE(Run());
+  EXPECT_EQ(editor_->current().note, std::string(2, '\0'));
+  EXPECT_EQ(Row(10).substr(0, 4), std::string("=\0\0+", 4));
+}
+
 TEST_F(NoteWindowTest, NegativeOrHugeWindowsShowNoNote) {
   Store({Entry("a", 0, -5, 3), Entry("b", 0, 2, -4), Entry("c", 0, INT32_MAX, INT16_MAX)}, notes_);
   Keys({kRight, kDown, kEnter, kDown, kUp, kEnter, kRight, kDown});
