@@ -2,6 +2,7 @@
 // next to std::sort with the same comparison on the same data.  After the
 // usual output a table gives SortRecords' time as a multiple of std::sort's.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -115,6 +116,8 @@ void BenchStdSort(benchmark::State& state, Input input, int count) {
 // times and their ratio.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Colour only on a terminal: the report also goes into a file.
+  explicit RatioReporter(bool colour) : ConsoleReporter(colour ? OO_Defaults : OO_None) {}
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
@@ -155,7 +158,7 @@ int main(int argc, char** argv) {
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
+  RatioReporter reporter(::isatty(STDOUT_FILENO) == 1);
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   return 0;
