@@ -326,6 +326,18 @@ def _cell(d, key, fmt):
     return fmt(d[key])
 
 
+
+def key_table(out, key_results, names, cell, short_titles=False):
+    """One row per key and one column per program; `cell` formats a result."""
+    out.append("| Key | %s |" % " | ".join(names))
+    out.append("|---|%s|" % "|".join("---:" for _ in names))
+    for title, res in key_results:
+        cells = []
+        for n in names:
+            d = res.get(n)
+            cells.append("n/a" if d is None else "error" if "error" in d else cell(d))
+        out.append("| %s | %s |" % (title.split(" (")[0] if short_titles else title, " | ".join(cells)))
+
 def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed_s):
     names = ["verbed", "vim", "nano"]
     out = ["# verbed benchmark results", ""]
@@ -344,44 +356,23 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
 
     out.append("## 1. Keystroke to screen (microseconds, median / 99th percentile)")
     out.append("")
-    out.append("| Key | verbed | vim | nano |")
-    out.append("|---|---:|---:|---:|")
-    for title, res in key_results:
-        cells = []
-        for n in names:
-            d = res.get(n)
-            cells.append("n/a" if d is None else "error" if "error" in d else
-                         "%s / %s" % (stats.us(d["median_ns"]), stats.us(d["p99_ns"])))
-        out.append("| %s | %s |" % (title, " | ".join(cells)))
+    key_table(out, key_results, names,
+              lambda d: "%s / %s" % (stats.us(d["median_ns"]), stats.us(d["p99_ns"])))
     out.append("")
     out.append("")
     out.append("Where the time goes: CPU time the program used for the key (schedstat, median) and "
                "time to the first byte of its output (median), in microseconds.")
     out.append("")
-    out.append("| Key | verbed | vim | nano |")
-    out.append("|---|---:|---:|---:|")
-    for title, res in key_results:
-        cells = []
-        for n in names:
-            d = res.get(n)
-            if d is None or "error" in d:
-                cells.append("n/a" if d is None else "error")
-                continue
-            cpu = stats.us(d["cpu_median_ns"]) if d["cpu_median_ns"] is not None else "?"
-            cells.append("CPU %s, first byte %s" % (cpu, stats.us(d["first_median_ns"])))
-        out.append("| %s | %s |" % (title.split(" (")[0], " | ".join(cells)))
+    key_table(out, key_results, names,
+              lambda d: "CPU %s, first byte %s" % (
+                  stats.us(d["cpu_median_ns"]) if d["cpu_median_ns"] is not None else "?",
+                  stats.us(d["first_median_ns"])),
+              short_titles=True)
     out.append("")
     out.append("## 2. Terminal output per key (bytes, median; smallest possible update in brackets)")
     out.append("")
-    out.append("| Key | verbed | vim | nano |")
-    out.append("|---|---:|---:|---:|")
-    for title, res in key_results:
-        cells = []
-        for n in names:
-            d = res.get(n)
-            cells.append("n/a" if d is None else "error" if "error" in d else
-                         "%g (%g)" % (d["bytes_median"], d["smallest_median"]))
-        out.append("| %s | %s |" % (title, " | ".join(cells)))
+    key_table(out, key_results, names,
+              lambda d: "%g (%g)" % (d["bytes_median"], d["smallest_median"]))
     incomplete = [(t, n, d["incomplete"]) for t, res in key_results for n, d in res.items()
                   if d and "error" not in d and d["incomplete"]]
     if incomplete:
