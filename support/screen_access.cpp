@@ -107,28 +107,19 @@ void ScreenAccess::PokeCell(uint16_t segment, uint16_t offset, uint16_t cell) {
 }
 
 uint8_t ScreenAccess::ReadScreenByte(uint16_t port, uint16_t segment, uint16_t& offset) {
-  const bool timed = IsTimed(port);
-  if (timed) BeginTimedAccess();
-  const uint8_t value = PeekByte(segment, offset);
-  if (timed) EndTimedAccess();
+  const uint8_t value = Timed(port, [&] { return PeekByte(segment, offset); });
   offset = Step(offset, 1);
   return value;
 }
 
 uint16_t ScreenAccess::ReadScreenCell(uint16_t port, uint16_t segment, uint16_t& offset) {
-  const bool timed = IsTimed(port);
-  if (timed) BeginTimedAccess();
-  const uint16_t cell = PeekCell(segment, offset);
-  if (timed) EndTimedAccess();
+  const uint16_t cell = Timed(port, [&] { return PeekCell(segment, offset); });
   offset = Step(offset, 2);
   return cell;
 }
 
 void ScreenAccess::WriteScreenByte(uint16_t port, uint16_t segment, uint16_t& offset, uint8_t value) {
-  const bool timed = IsTimed(port);
-  if (timed) BeginTimedAccess();
-  PokeByte(segment, offset, value);
-  if (timed) EndTimedAccess();
+  Timed(port, [&] { PokeByte(segment, offset, value); });
   offset = Step(offset, 1);
 }
 
@@ -138,18 +129,12 @@ void ScreenAccess::WriteScreenCell(uint16_t port, uint16_t segment, uint16_t& of
 }
 
 void ScreenAccess::StoreCell(uint16_t port, uint16_t segment, uint16_t offset, uint16_t cell) {
-  const bool timed = IsTimed(port);
-  if (timed) BeginTimedAccess();
-  PokeCell(segment, offset, cell);
-  if (timed) EndTimedAccess();
+  Timed(port, [&] { PokeCell(segment, offset, cell); });
 }
 
 void ScreenAccess::CopyCell(uint16_t port, uint16_t segment, uint16_t source, uint16_t destination) {
   // The read and the write of one cell make one access, within one retrace.
-  const bool timed = IsTimed(port);
-  if (timed) BeginTimedAccess();
-  PokeCell(segment, destination, PeekCell(segment, source));
-  if (timed) EndTimedAccess();
+  Timed(port, [&] { PokeCell(segment, destination, PeekCell(segment, source)); });
 }
 
 void ScreenAccess::FillScreenCells(uint16_t port, uint16_t segment, uint16_t offset, uint16_t count, uint16_t cell) {

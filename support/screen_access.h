@@ -8,6 +8,7 @@
 // are 16-bit and wrap as real-mode offsets do; an address that falls outside
 // the 64 KiB buffer reads as 0 and is not written (console::VideoMemory).
 #include <cstdint>
+#include <type_traits>
 
 namespace console {
 class Pc;
@@ -60,6 +61,20 @@ class ScreenAccess {
   // for the next one to begin.
   void BeginTimedAccess();
   void EndTimedAccess();
+  // Runs one access, within a retrace when the port asks for timing.
+  template <typename Access>
+  auto Timed(uint16_t port, Access access) {
+    const bool timed = IsTimed(port);
+    if (timed) BeginTimedAccess();
+    if constexpr (std::is_void_v<decltype(access())>) {
+      access();
+      if (timed) EndTimedAccess();
+    } else {
+      const auto result = access();
+      if (timed) EndTimedAccess();
+      return result;
+    }
+  }
   uint8_t PeekByte(uint16_t segment, uint16_t offset) const;
   void PokeByte(uint16_t segment, uint16_t offset, uint8_t value);
   uint16_t PeekCell(uint16_t segment, uint16_t offset) const;
