@@ -21,41 +21,31 @@ _DEC_GRAPHICS = dict(zip(
     "◆▒␉␌␍␊°±␤␋┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥π≠£·"))
 
 
+# SGR parameters that switch flags of the attribute tuple on or off:
+# parameter -> (indexes into the tuple, value).
+_SGR_FLAGS = {
+    1: ((0,), True), 2: ((1,), True), 3: ((2,), True), 4: ((3,), True),
+    5: ((4,), True), 7: ((5,), True), 8: ((6,), True),
+    22: ((0, 1), False), 23: ((2,), False), 24: ((3,), False),
+    25: ((4,), False), 27: ((5,), False), 28: ((6,), False),
+}
+
+
 def _apply_sgr(attr, params):
-    bold, dim, italic, under, blink, rev, invis, fg, bg = attr
+    flags = list(attr[:7])
+    fg, bg = attr[7], attr[8]
     if not params:
         params = [0]
     i = 0
     while i < len(params):
         p = params[i]
         if p == 0:
-            bold, dim, italic, under, blink, rev, invis, fg, bg = DEFAULT_ATTR
-        elif p == 1:
-            bold = True
-        elif p == 2:
-            dim = True
-        elif p == 3:
-            italic = True
-        elif p == 4:
-            under = True
-        elif p == 5:
-            blink = True
-        elif p == 7:
-            rev = True
-        elif p == 8:
-            invis = True
-        elif p == 22:
-            bold = dim = False
-        elif p == 23:
-            italic = False
-        elif p == 24:
-            under = False
-        elif p == 25:
-            blink = False
-        elif p == 27:
-            rev = False
-        elif p == 28:
-            invis = False
+            flags = list(DEFAULT_ATTR[:7])
+            fg, bg = DEFAULT_ATTR[7], DEFAULT_ATTR[8]
+        elif p in _SGR_FLAGS:
+            indexes, value = _SGR_FLAGS[p]
+            for k in indexes:
+                flags[k] = value
         elif 30 <= p <= 37 or 90 <= p <= 97:
             fg = str(p)
         elif p == 39:
@@ -79,7 +69,7 @@ def _apply_sgr(attr, params):
             else:
                 bg = value
         i += 1
-    return (bold, dim, italic, under, blink, rev, invis, fg, bg)
+    return tuple(flags) + (fg, bg)
 
 
 def _char_width(ch):
