@@ -1,5 +1,7 @@
 #include "editor/data_files.h"
 
+#include <cstdint>
+
 #include "console/file_channels.h"
 
 namespace editor {
@@ -50,7 +52,8 @@ void DataFiles::StoreNote(const VerbRecord& record, const std::string& note) {
   // A window that starts on the file's last byte is never loaded, so a
   // one-character note at the very end would be saved but never shown
   // again: give it a blank after it.
-  if (record.NoteStart == NotesLength()) channels_.WriteBytes(kNotesChannel, record.NoteStart + 1, " ");
+  if (record.NoteStart < INT32_MAX && record.NoteStart == NotesLength())
+    channels_.WriteBytes(kNotesChannel, record.NoteStart + 1, " ");
 }
 
 int32_t DataFiles::NotesLength() { return channels_.FileLength(kNotesChannel); }

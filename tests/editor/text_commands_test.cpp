@@ -1,4 +1,7 @@
 // F1, F2 and F3: the definition, the note and the verb lookup.
+#include <filesystem>
+
+#include "editor/data_files.h"
 #include "editor_fixture.h"
 
 namespace editor_test {
@@ -71,6 +74,21 @@ TEST_F(TextCommandsTest, OneCharacterNoteAtTheEndStaysVisible) {
   EXPECT_EQ(Stored()[0].NoteStart, 11);
   EXPECT_EQ(Stored()[0].NoteLength, 1);
   EXPECT_EQ(Line(10), "=Z+");  // shown again when the entry comes back
+}
+
+TEST_F(TextCommandsTest, NoteStoredAtTheLastPositionAddsNoBlankBeyondIt) {
+  // A one-character note at the largest position ends the file exactly there:
+  // there is no position left for the blank after it.
+  Store({Entry("x")}, "");
+  pc_ = std::make_unique<console::Pc>(host_, dir_.path());
+  editor::DataFiles files(pc_->files());
+  files.OpenVerbList();
+  files.OpenNotes();
+  editor::VerbRecord record = Entry("x", 0, INT32_MAX, 1);
+  files.StoreNote(record, "z");
+  EXPECT_EQ(files.NotesLength(), INT32_MAX);
+  pc_->files().CloseAllFiles();
+  std::filesystem::remove(dir_.File(editor::kNotesFile));  // a sparse 2 GiB file
 }
 
 TEST_F(TextCommandsTest, NewNoteIsTrimmedAtBothEnds) {
