@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/error_stop.h"
+#include "console/folder_lock.h"
 #include "console/host_files.h"
 
 namespace console {
@@ -111,10 +112,9 @@ int32_t FileChannels::FileLength(int channel) {
                                                     : static_cast<int32_t>(size);
 }
 
-void FileChannels::LockChannel(int channel) {
-  Channel& c = Get(channel, 0x0060);
-  const int rc = files_.Lock(c.fd);
-  if (rc == -EWOULDBLOCK) throw ErrorStop(messages::kPermissionDenied, {kSite, 0x0061});
+void FileChannels::LockFolder() {
+  if (console::LockFolder(files_) == FolderLockResult::kBusy)
+    throw ErrorStop(messages::kPermissionDenied, {kSite, 0x0061});
   // Folders that cannot lock at all (some network file systems) still work.
 }
 

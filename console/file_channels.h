@@ -25,9 +25,9 @@ class FileChannels {
   void ReadBytes(int channel, int32_t position, std::string& text);
   void WriteBytes(int channel, int32_t position, const std::string& text);
   int32_t FileLength(int channel);
-  // Takes an exclusive advisory lock on the channel's file for as long as it
-  // stays open; another program holding one is "Permission denied".
-  void LockChannel(int channel);
+  // Takes the data folder's lock for the rest of the run (folder_lock.h);
+  // another program holding it is "Permission denied".
+  void LockFolder();
   void CloseAllFiles();
 
   bool IsOpen(int channel) const { return open_.count(channel) != 0; }

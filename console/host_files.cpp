@@ -140,7 +140,15 @@ int HostFiles::ModeOf(const std::string& name) {
 
 int HostFiles::SetMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : -errno; }
 
-int HostFiles::Lock(int fd) { return ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 0 : -errno; }
+int HostFiles::LockFolder() {
+  if (dir_fd_ < 0) return -ENOENT;
+  return ::flock(dir_fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : -errno;
+}
+
+int HostFiles::FolderStat(struct stat& st) const {
+  if (dir_fd_ < 0) return -ENOENT;
+  return ::fstat(dir_fd_, &st) == 0 ? 0 : -errno;
+}
 
 int HostFiles::CountMatches(const std::string& pattern, bool match_hidden) {
   if (const int e = Fault(FileOp::kFind)) return -(e == kShortWrite ? EIO : e);

@@ -2,6 +2,7 @@
 // The host's file system as the program uses it: a thin layer over POSIX,
 // relative to one folder, with a seam that lets a test make the n-th call of
 // one kind fail with a chosen errno.  Every call returns -errno on failure.
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
@@ -46,8 +47,11 @@ class HostFiles {
   int SetMode(int fd, mode_t mode);
   // Mode bits of a named file, or -errno.
   int ModeOf(const std::string& name);
-  // Non-blocking exclusive advisory lock; -errno when another holds it.
-  int Lock(int fd);
+  // Non-blocking exclusive lock on the folder itself, held until this object
+  // is destroyed; -EWOULDBLOCK when another holds it (see folder_lock.h).
+  int LockFolder();
+  // The folder's own status (device and inode), or -errno.
+  int FolderStat(struct stat& st) const;
   // Regular files in the folder whose names match `pattern` (fnmatch).
   // Wildcards match hidden (dot) files only with `match_hidden`.
   // Returns -errno when the folder cannot be read, else the number found.

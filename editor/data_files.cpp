@@ -8,15 +8,15 @@ namespace editor {
 
 void DataFiles::OpenVerbList() {
   channels_.OpenRecordFile(kVerbListFile, kVerbChannel, static_cast<int32_t>(VerbRecord::kSize));
-  // One editor per dictionary: a second one must not write behind our back.
-  channels_.LockChannel(kVerbChannel);
+  // One writer per dictionary folder: a second editor, or a verbtool that
+  // writes, must not write behind our back.
+  channels_.LockFolder();
   const int32_t records = channels_.FileLength(kVerbChannel) / static_cast<int32_t>(VerbRecord::kSize);
   record_count_ = static_cast<int16_t>(records > kMaxEntries ? kMaxEntries : records);
 }
 
 void DataFiles::OpenNotes() {
   channels_.OpenByteFile(kNotesFile, kNotesChannel);
-  channels_.LockChannel(kNotesChannel);
 }
 
 void DataFiles::ReadEntry(int32_t number, VerbRecord& record) {

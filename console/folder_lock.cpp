@@ -1,0 +1,59 @@
+#include "console/folder_lock.h"
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "console/host_files.h"
+
+namespace console {
+
+FolderLockResult LockFolder(HostFiles& files) {
+  const int rc = files.LockFolder();
+  if (rc == 0) return FolderLockResult::kHeld;
+  if (rc == -EWOULDBLOCK) return FolderLockResult::kBusy;
+  return FolderLockResult::kNotSupported;
+}
+
+pid_t FolderLockHolderIn(const std::string& locks, dev_t device, ino_t inode) {
+  // Lines read "1: FLOCK  ADVISORY  WRITE 4242 fd:01:123456 0 EOF"; the
+  // device is major:minor in hex, the inode in decimal.  Lines of blocked
+  // waiters carry a "->" and hold nothing.
+  std::istringstream lines(locks);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream fields(line);
+    std::string id, kind, mode, access, pid, where;
+    if (!(fields >> id)) continue;
+    if (!(fields >> kind)) continue;
+    if (kind == "->") continue;
+    if (!(fields >> mode >> access >> pid >> where)) continue;
+    if (kind != "FLOCK" || access != "WRITE") continue;
+    unsigned major_no = 0, minor_no = 0;
+    unsigned long long node = 0;
+    char c1 = 0, c2 = 0;
+    std::istringstream at(where);
+    if (!(at >> std::hex >> major_no >> c1 >> minor_no >> c2 >> std::dec >> node) || c1 != ':' || c2 != ':') continue;
+    if (makedev(major_no, minor_no) != device || node != static_cast<unsigned long long>(inode)) continue;
+    char* end = nullptr;
+    const long value = std::strtol(pid.c_str(), &end, 10);
+    if (end != pid.c_str() && *end == '\0' && value > 0) return static_cast<pid_t>(value);
+  }
+  return 0;
+}
+
+pid_t FolderLockHolder(const HostFiles& files) {
+  struct stat st {};
+  if (files.FolderStat(st) != 0) return 0;
+  std::ifstream in("/proc/locks");
+  if (!in) return 0;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return FolderLockHolderIn(text.str(), st.st_dev, st.st_ino);
+}
+
+}  // namespace console
