@@ -1,6 +1,7 @@
 #include "tools/json_reader.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "tools/cp437_codec.h"
 #include "tools/quote_input.h"
@@ -58,12 +59,12 @@ class Parser {
         const std::size_t name_line = line_;
         std::string name = String();
         for (const auto& member : value.members)
-          if (member.first == name) throw JsonError(name_line, "member " + QuoteInput(name) + " given twice");
+          if (member.name == name) throw JsonError(name_line, "member " + QuoteInput(name) + " given twice");
         SkipSpace();
         if (pos_ >= text_.size() || text_[pos_] != ':') Fail("':' expected after a member name");
         ++pos_;
         JsonValue member = Value(depth + 1);
-        value.members.emplace_back(std::move(name), std::move(member));
+        value.members.push_back(JsonMember{std::move(name), std::move(member)});
         SkipSpace();
         if (pos_ < text_.size() && text_[pos_] == ',') {
           ++pos_;

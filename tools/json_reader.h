@@ -5,10 +5,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace tools {
+
+struct JsonMember;
 
 struct JsonValue {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
@@ -17,9 +18,16 @@ struct JsonValue {
   bool boolean = false;
   std::string text;  // a number as written, or a string's UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in file order
+  std::vector<JsonMember> members;  // in file order
 
   const char* KindName() const;
+};
+
+// One member of an object.  A class of its own rather than a std::pair:
+// a pair cannot hold JsonValue while JsonValue is still being defined.
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 class JsonError : public std::runtime_error {

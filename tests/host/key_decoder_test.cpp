@@ -17,7 +17,13 @@ using Keys = std::vector<PcKey>;
 
 std::string Show(const Keys& keys) {
   std::string text;
-  for (const PcKey& k : keys) text += "(" + std::to_string(k.character) + "," + std::to_string(k.scan) + ")";
+  for (const PcKey& k : keys) {
+    text += '(';
+    text += std::to_string(k.character);
+    text += ',';
+    text += std::to_string(k.scan);
+    text += ')';
+  }
   return text;
 }
 
@@ -250,7 +256,11 @@ TEST(KeyDecoderTest, LoneEscapeAfterTheTimeoutAltKeyWithout) {
       if (i + 1 < c.reads.size() || c.timeout_at_end) decoder.Timeout(keys);
     }
     std::string reads;
-    for (const std::string& r : c.reads) reads += "[" + Printable(r) + "]";
+    for (const std::string& r : c.reads) {
+      reads += '[';
+      reads += Printable(r);
+      reads += ']';
+    }
     EXPECT_EQ(Show(keys), Show(c.keys)) << reads;
     EXPECT_FALSE(decoder.pending()) << reads;
   }
