@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -130,6 +131,8 @@ struct KeyCase {
   int16_t upper_case = 0;
 };
 
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+
 class FieldKeysTest : public ::testing::TestWithParam<KeyCase> {};
 
 TEST_P(FieldKeysTest, EditsTheFieldAndCopiesTheScreenBack) {
@@ -254,6 +257,8 @@ struct ShapeCase {
   CursorShape insert;
 };
 
+void PrintTo(const ShapeCase& c, std::ostream* os) { *os << "Class" << c.adapter_class; }
+
 class FieldShapeTest : public ::testing::TestWithParam<ShapeCase> {};
 
 TEST_P(FieldShapeTest, CursorShapeShowsTheMode) {
@@ -280,12 +285,19 @@ INSTANTIATE_TEST_SUITE_P(Adapters, FieldShapeTest,
                                            ShapeCase{5, {6, 7}, {3, 7}}, ShapeCase{6, {6, 7}, {3, 7}},
                                            ShapeCase{7, {6, 7}, {3, 7}}, ShapeCase{8, {6, 7}, {3, 7}},
                                            ShapeCase{9, {6, 7}, {3, 7}}, ShapeCase{10, {6, 7}, {3, 7}},
-                                           ShapeCase{11, {6, 7}, {3, 7}}));
+                                           ShapeCase{11, {6, 7}, {3, 7}}),
+                         [](const ::testing::TestParamInfo<ShapeCase>& case_info) {
+                           return ::testing::PrintToString(case_info.param);
+                         });
 
 struct StartShapeCase {
   CursorShape found;
   uint8_t insert;
 };
+
+void PrintTo(const StartShapeCase& c, std::ostream* os) {
+  *os << "Lines" << static_cast<int>(c.found.start) << "To" << static_cast<int>(c.found.end);
+}
 
 class FieldStartModeTest : public ::testing::TestWithParam<StartShapeCase> {};
 
@@ -306,7 +318,10 @@ INSTANTIATE_TEST_SUITE_P(Shapes, FieldStartModeTest,
                                            // The text console's hidden mark: 7 - 0x27 is negative.
                                            StartShapeCase{{0x27, 7}, 0},
                                            // A start line below the end line.
-                                           StartShapeCase{{7, 2}, 0}));
+                                           StartShapeCase{{7, 2}, 0}),
+                         [](const ::testing::TestParamInfo<StartShapeCase>& case_info) {
+                           return ::testing::PrintToString(case_info.param);
+                         });
 
 TEST(FieldEditor, InsPersistsIntoAResumeCallButNotIntoAFreshOne) {
   Machine m;
@@ -417,6 +432,8 @@ struct CtrlBCase {
   std::string result;
   int16_t exit_key;
 };
+
+void PrintTo(const CtrlBCase& c, std::ostream* os) { *os << c.name; }
 
 class FieldCtrlBTest : public ::testing::TestWithParam<CtrlBCase> {};
 
@@ -583,6 +600,8 @@ struct ClampCase {
   int start_column;
   int cells;         // how many cells it keeps
 };
+
+void PrintTo(const ClampCase& c, std::ostream* os) { *os << c.name; }
 
 class FieldClampTest : public ::testing::TestWithParam<ClampCase> {};
 

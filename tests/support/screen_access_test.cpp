@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,8 @@ std::vector<DetectCase> DetectCases() {
   };
   return cases;
 }
+
+void PrintTo(const DetectCase& c, std::ostream* os) { *os << c.name; }
 
 class DetectAdapterTest : public ::testing::TestWithParam<DetectCase> {};
 
@@ -204,6 +207,8 @@ struct MoveCase {
   std::vector<int> cells_from;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class MoveTest : public ScreenAccessTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(MoveTest, CopiesCellByCellInTheGivenDirection) {
@@ -240,6 +245,8 @@ struct TimingCase {
   uint16_t port;
   bool timed;
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os) { *os << c.name; }
 
 class TimingTest : public ScreenAccessTest, public ::testing::WithParamInterface<TimingCase> {};
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <initializer_list>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,8 @@ struct BadInput {
   std::string text;
   std::string where;  // "LINE: FIELD:" as the message gives it
 };
+
+void PrintTo(const BadInput& bad, std::ostream* os) { *os << bad.name; }
 
 class ImportErrorTest : public ::testing::TestWithParam<BadInput> {};
 

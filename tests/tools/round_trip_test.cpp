@@ -119,7 +119,8 @@ TEST_P(RoundTripTest, ExportHoldsNoRawControlBytes) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::Values("tsv", "json"));
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::Values("tsv", "json"),
+                         [](const ::testing::TestParamInfo<const char*>& case_info) { return case_info.param; });
 
 TEST(ExportTest, RowsShowTheNoteTheEditorLoads) {
   TempFolder folder;
