@@ -2,23 +2,36 @@
 # `make test` builds and runs every test.
 BUILD       ?= build
 SAN_BUILD   ?= build-sanitize
+DEB_BUILD   ?= build-deb
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: all build deps demo test test-fast sanitize bench install clean
+# No "Entering directory" lines from the makes that cmake runs.
+MAKEFLAGS += --no-print-directory
+
+# What each target needs is in scripts/packages/LIST.txt.
+DEPS      = bash scripts/ensure-deps.sh
+CONFIGURE = cmake -S . -B $(1) $(CMAKE_FLAGS) $(2) >/dev/null
+
+.PHONY: all build programs demo test test-fast sanitize bench deb install clean
 
 all: build
 
-deps:
-	@bash scripts/ensure-deps.sh
-
-build: deps
-	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+# Everything the build folder holds: both programs and the tests.
+build:
+	@$(DEPS) build tools test
+	@$(call CONFIGURE,$(BUILD))
 	@cmake --build $(BUILD) -j $(JOBS)
+
+# The two programs alone.
+programs:
+	@$(DEPS) build tools
+	@$(call CONFIGURE,$(BUILD))
+	@cmake --build $(BUILD) -j $(JOBS) --target verbed verbtool
 
 # The sample dictionary is copied into demo/ only when demo/ holds no data
 # files yet, so edits made in the demo survive the next `make demo`.
-demo: build
+demo: programs
 	@mkdir -p demo
 	@if [ ! -e demo/verblist.vrb ] && [ ! -e demo/Verbnote.vrb ]; then \
 	  $(BUILD)/verbtool -C demo import examples/sample.tsv; \
@@ -29,24 +42,31 @@ demo: build
 
 # Every test: the normal build, then the same suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer.
-test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
-	@$(MAKE) --no-print-directory sanitize
+test: test-fast
+	@$(MAKE) sanitize
 
 test-fast: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 
-sanitize: deps
-	@cmake -S . -B $(SAN_BUILD) -DVERBED_SANITIZE=ON $(CMAKE_FLAGS) >/dev/null
+sanitize:
+	@$(DEPS) build tools test
+	@$(call CONFIGURE,$(SAN_BUILD),-DVERBED_SANITIZE=ON)
 	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && ctest --output-on-failure -j $(JOBS) -LE e2e
+	@cd $(SAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
 
 # Speed and size figures; see bench/README.md.
 bench: build
+	@$(DEPS) bench
 	@bash bench/run.sh
 
-install: build
+# The Debian package, built from a copy of the tracked files in $(DEB_BUILD)
+# (dpkg-buildpackage writes beside the source), then checked.
+deb:
+	@$(DEPS) build tools test deb
+	@bash scripts/deb.sh $(DEB_BUILD)
+
+install: programs
 	@cmake --install $(BUILD)
 
 clean:
-	@rm -rf $(BUILD) $(SAN_BUILD)
+	@rm -rf $(BUILD) $(SAN_BUILD) $(DEB_BUILD)
