@@ -11,7 +11,10 @@ MAKEFLAGS += --no-print-directory
 
 # What each target needs is in scripts/packages/LIST.txt.
 DEPS      = bash scripts/ensure-deps.sh
-CONFIGURE = cmake -S . -B $(1) $(CMAKE_FLAGS) $(2) >/dev/null
+# Ninja, where it is installed, compiles every layer at once; a build folder
+# keeps the generator it was first configured with.
+GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja)
+CONFIGURE = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(CMAKE_FLAGS) $(2) >/dev/null
 
 .PHONY: all build programs demo test test-fast sanitize bench deb install clean
 
