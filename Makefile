@@ -16,7 +16,7 @@ DEPS      = bash scripts/ensure-deps.sh
 GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja)
 CONFIGURE = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(CMAKE_FLAGS) $(2) >/dev/null
 
-.PHONY: all build programs demo test test-fast sanitize bench deb install clean
+.PHONY: all build programs demo test test-fast sanitize bench fuzz deb install clean
 
 all: build
 
@@ -61,6 +61,11 @@ sanitize:
 bench: build
 	@$(DEPS) bench
 	@bash bench/run.sh
+
+# Each libFuzzer target for a bounded time (seconds: FUZZ_SECONDS).
+fuzz:
+	@$(DEPS) build fuzz
+	@bash scripts/fuzz.sh
 
 # The Debian package, built from a copy of the tracked files in $(DEB_BUILD)
 # (dpkg-buildpackage writes beside the source), then checked.
