@@ -53,6 +53,17 @@ version=$(dpkg-deb -f "$deb" Version)
 [[ "$("$r/usr/bin/verbtool" --version)" == *" ${version%%-*}" ]] ||
   fail "verbtool --version does not give the package's version $version"
 
+# Build-Depends names exactly the packages of the lists the build and its
+# tests use, less the build-essential ones (g++, make) Debian assumes.
+wanted=$(cat "$root"/scripts/packages/{build,tools,test}.txt | sed 's/#.*//' | awk 'NF >= 2 {print $1}' |
+  grep -vxE 'g\+\+|make' | sort -u)
+declared=$(sed -n '/^Build-Depends:/,/^[A-Z]/p' "$root/debian/control" | sed 's/^Build-Depends://; /^[A-Z]/d' |
+  tr ',' '\n' | sed 's/[(<].*//; s/[[:space:]]//g' | grep -v '^debhelper-compat$' | grep . | sort -u)
+if [ "$wanted" != "$declared" ]; then
+  fail "debian/control Build-Depends differs from scripts/packages/{build,tools,test}.txt:"
+  diff <(echo "$declared") <(echo "$wanted") | grep '^[<>]' | sed 's/^</  only in Build-Depends:/; s/^>/  only in the lists:/' >&2
+fi
+
 if [ $failures -ne 0 ]; then
   echo "check-deb: $failures problem(s) in $deb" >&2
   exit 1
