@@ -9,7 +9,7 @@
 #
 # Checks (the words after the package name):
 #   cxx                  $CXX (default c++) compiles and links C++20
-#   cmd NAME             the command NAME is on PATH
+#   cmd NAME             the program NAME is on PATH
 #   pc MODULE            pkg-config knows MODULE
 #   lib HEADER FLAGS...  $CXX compiles a program including HEADER and links
 #                        it with FLAGS
@@ -35,7 +35,7 @@ found() {
   shift
   case $kind in
     cxx) printf 'int main() { return 0; }\n' | links "$cxx" ;;
-    cmd) command -v "$1" >/dev/null 2>&1 ;;
+    cmd) type -P "$1" >/dev/null ;;
     pc) command -v pkg-config >/dev/null 2>&1 && pkg-config --exists "$1" ;;
     lib)
       local header=$1
