@@ -118,7 +118,8 @@ TEST_F(ExitPassTest, FailuresLeaveTheOldFileByteForByte) {
       {console::FileOp::kWrite, console::kShortWrite, "Disk full"},
       {console::FileOp::kWrite, EIO, "Device I/O error"},
       {console::FileOp::kSync, EIO, "Device I/O error"},
-      {console::FileOp::kRename, EACCES, "Permission denied"},
+      {console::FileOp::kRename, EACCES, "Path/File access error"},
+      {console::FileOp::kRename, EPERM, "Path/File access error"},
       {console::FileOp::kRename, EROFS, "Permission denied"},
       {console::FileOp::kOpen, EROFS, "Permission denied"},
   };
