@@ -20,24 +20,16 @@ int main() {
   std::string report;
   {
     console::Pc pc(terminal, ".", console::AdapterModel::ForClass(7));
-    try {
-      editor::Editor editor(pc);
-      editor.RunEditor();
-      pc.screen().ClearScreen();
-      pc.EndProgram();
-      terminal.Present(pc);
-    } catch (const console::ErrorStop& stop) {
-      report = stop.ReportLine();
-      status = 255;
-      try {
-        console::ShowErrorStop(pc, stop);
-      } catch (const std::exception&) {
-        // The console itself failed; the report still reaches stderr below.
-      }
-    } catch (const std::bad_alloc&) {
-      report = console::ErrorStop(console::messages::kOutOfMemory, {0x1000, 0x0001}).ReportLine();
-      status = 255;
-    }
+    status = console::RunWithErrorStop(
+        pc,
+        [&] {
+          editor::Editor editor(pc);
+          editor.RunEditor();
+          pc.screen().ClearScreen();
+          pc.EndProgram();
+          terminal.Present(pc);
+        },
+        report);
   }
   terminal.Stop();
   // The screen is gone with the terminal's alternate screen: say it again.
