@@ -59,6 +59,11 @@ TEST_F(ExitPassTest, SortsAndCutsMarkedEntries) {
       // Verbs beginning above "~" sort behind the marks but are never cut.
       {{"\x84rgern", "~weg", "\xFF", "essen", "~~alt"}, {"essen", "\x84rgern", "\xFF"}},
       {{"~a", "~b"}, {}},
+      // Exactly one mark and one verb beginning with a byte of 127 or more:
+      // the one cut is the marked entry, not the verb sorted behind it.
+      {{"\xE4rgern", "~weg", "essen"}, {"essen", "\xE4rgern"}},
+      {{"~x", "\x7F"}, {"\x7F"}},
+      {{"b", "\x80", "~", "a", ""}, {"a", "b", "\x80"}},
   };
   for (const Case& c : cases) {
     host_ = console::HeadlessHost{};
