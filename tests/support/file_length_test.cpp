@@ -132,7 +132,9 @@ TEST_F(SetFileLengthTest, ReadOnlyFileKeepsItsLength) {
     bool cut;
   };
   for (const Case c : {Case{0444, false}, Case{0400, false}, Case{0555, false}, Case{0644, true},
-                       Case{0200, true}}) {
+                       Case{0600, true}, Case{0002, true}}) {
+    // Without privileges the owner's bits are the ones that count.
+    if (::geteuid() != 0 && c.mode == 0002) continue;
     folder_.Write("verblist.vrb", TenEntries());
     ASSERT_EQ(::chmod(folder_.File("verblist.vrb").c_str(), c.mode), 0);
     SetLength("verblist.vrb", 0);
