@@ -33,6 +33,9 @@ bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
   for (std::size_t p = p_size; p-- > 0;) {
     const char c = pattern[p];
     const bool star_before_dot = c == '*' && p + 1 < p_size && pattern[p + 1] == '.';
+    const bool closes_a_part = c == '?' && QuestionRunClosesAPart(pattern, p);
+    std::size_t after_run = p;
+    while (after_run < p_size && pattern[after_run] == '?') ++after_run;
     for (std::size_t n = n_size + 1; n-- > 0;) {
       const bool at_end = n == n_size;
       bool match = false;
@@ -41,15 +44,11 @@ bool MatchesNamePattern(std::string_view pattern, std::string_view name) {
         match = can[(p + 1) * row + n] != 0;
         if (!match && !at_end && !(star_before_dot && n == last_dot)) match = can[p * row + n + 1] != 0;
       } else if (c == '?') {
-        const bool closes_a_part = QuestionRunClosesAPart(pattern, p);
         // A run that closes a part stays inside it: it never takes the dot.
         if (!at_end && !(closes_a_part && name[n] == '.')) match = can[(p + 1) * row + n + 1] != 0;
-        if (!match && (at_end || name[n] == '.') && closes_a_part) {
-          std::size_t after_run = p;
-          while (after_run < p_size && pattern[after_run] == '?') ++after_run;
-          match = can[after_run * row + n] != 0;
-        }
+        if (!match && (at_end || name[n] == '.') && closes_a_part) match = can[after_run * row + n] != 0;
       } else if (c == '.' && at_end) {
+        // No extension matches one of wildcards only.
         match = OnlyWildcardsFrom(pattern, p + 1);
       } else {
         match = !at_end && name[n] == c && can[(p + 1) * row + n + 1] != 0;
