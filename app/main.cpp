@@ -20,16 +20,30 @@ int main() {
   std::string report;
   {
     console::Pc pc(terminal, ".", console::AdapterModel::ForClass(7));
-    status = console::RunWithErrorStop(
-        pc,
-        [&] {
-          editor::Editor editor(pc);
-          editor.RunEditor();
-          pc.screen().ClearScreen();
-          pc.EndProgram();
-          terminal.Present(pc);
-        },
-        report);
+    try {
+      editor::Editor editor(pc);
+      editor.RunEditor();
+      pc.screen().ClearScreen();
+      pc.EndProgram();
+      terminal.Present(pc);
+    } catch (const console::ErrorStop& stop) {
+      report = stop.ReportLine();
+      status = 255;
+      try {
+        console::ShowErrorStop(pc, stop);
+      } catch (const std::exception&) {
+        // The console itself failed; the report still reaches stderr below.
+      }
+    } catch (const std::bad_alloc&) {
+      // Outside the editor's run (which makes this the error stop itself).
+      const console::ErrorStop stop(console::messages::kOutOfMemory, editor::Editor::kOutOfMemoryStop);
+      report = stop.ReportLine();
+      status = 255;
+      try {
+        console::ShowErrorStop(pc, stop);
+      } catch (const std::exception&) {
+      }
+    }
   }
   terminal.Stop();
   // The screen is gone with the terminal's alternate screen: say it again.

@@ -1,9 +1,6 @@
 #include "console/error_report.h"
 
 #include <chrono>
-#include <exception>
-#include <new>
-#include <optional>
 #include <thread>
 
 #include "console/pc.h"
@@ -28,26 +25,6 @@ void ShowErrorStop(Pc& pc, const ErrorStop& stop) {
   }
   pc.EndProgram();
   pc.host().Present(pc);
-}
-
-int RunWithErrorStop(Pc& pc, const std::function<void()>& body, std::string& report) {
-  std::optional<ErrorStop> stop;
-  try {
-    body();
-    return 0;
-  } catch (const ErrorStop& caught) {
-    stop = caught;
-  } catch (const std::bad_alloc&) {
-    // Whatever held the memory is unwound by now, so the report can be shown.
-    stop.emplace(messages::kOutOfMemory, Location{0x1000, 0x0001});
-  }
-  report = stop->ReportLine();
-  try {
-    ShowErrorStop(pc, *stop);
-  } catch (const std::exception&) {
-    // The console itself failed; the caller still has the report line.
-  }
-  return 255;
 }
 
 }  // namespace console

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <new>
 #include <string>
 
 #include "common/temp_folder.h"
@@ -72,29 +71,6 @@ TEST_F(ErrorReportTest, KeysTypedBeforeAndAfterTheWaitAreDropped) {
   EXPECT_EQ(host.waits(), 1) << "the queued key answered the wait";
   EXPECT_EQ(host.keys_left(), 0u);
   EXPECT_TRUE(pc.keyboard().queue().empty());
-}
-
-TEST_F(ErrorReportTest, MemoryFailureIsTheErrorStopOutOfMemory) {
-  host_.SetConsole(true);
-  host_.Type("tk");
-  std::string report;
-  const int status = RunWithErrorStop(pc_, [] { throw std::bad_alloc(); }, report);
-  EXPECT_EQ(status, 255);
-  EXPECT_EQ(report, "Out of memory in module TORMALIX at address 1000:0001");
-  EXPECT_EQ(Trimmed(pc_.RowText(2)), report);
-  EXPECT_EQ(Trimmed(pc_.RowText(4)), "Hit any key to return to system");
-  EXPECT_EQ(host_.waits(), 1);
-}
-
-TEST_F(ErrorReportTest, ErrorStopIsShownAndABodyThatReturnsEndsWithZero) {
-  std::string report;
-  EXPECT_EQ(RunWithErrorStop(pc_, [&] { throw stop_; }, report), 255);
-  EXPECT_EQ(report, stop_.ReportLine());
-  EXPECT_EQ(Trimmed(pc_.RowText(2)), report);
-
-  std::string none;
-  EXPECT_EQ(RunWithErrorStop(pc_, [] {}, none), 0);
-  EXPECT_EQ(none, "");
 }
 
 }  // namespace
