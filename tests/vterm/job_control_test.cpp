@@ -53,6 +53,7 @@ TEST(JobControlTest, ContinuedAfterAStopTheProgramTakesTheTerminalModeAndRepaint
   ASSERT_TRUE(session.SettleOn("to go")) << session.Dump();
   const std::string entry_screen = session.screen().Text();
   ASSERT_TRUE(session.screen().alternate_screen());
+  ASSERT_FALSE(session.screen().cursor().visible);
   EXPECT_EQ(LocalFlags(session.program()), 0u) << "not in raw mode";
 
   const pid_t job = session.program().ForegroundGroup();
@@ -63,6 +64,7 @@ TEST(JobControlTest, ContinuedAfterAStopTheProgramTakesTheTerminalModeAndRepaint
   ASSERT_TRUE(session.Settle([](const TerminalModel& screen) { return !screen.alternate_screen(); }))
       << session.Dump();
   EXPECT_EQ(LocalFlags(session.program()), kCookedFlags) << "the shell's mode was not given back";
+  EXPECT_TRUE(session.screen().cursor().visible) << "the shell's cursor was not given back";
 
   // The shell has the terminal meanwhile: it writes, and sets a mode of its
   // own (a line editor's: no canonical input, no echo).
@@ -84,6 +86,7 @@ TEST(JobControlTest, ContinuedAfterAStopTheProgramTakesTheTerminalModeAndRepaint
     return screen.alternate_screen() && screen.Text() == entry_screen;
   });
   EXPECT_TRUE(repainted) << "before the stop:\n" << entry_screen << "after:\n" << session.Dump();
+  EXPECT_FALSE(session.screen().cursor().visible) << "the program's hidden cursor did not come back";
   EXPECT_EQ(LocalFlags(session.program()), 0u) << "the program's raw mode did not come back";
   termios mode{};
   ASSERT_TRUE(session.program().Mode(mode));
