@@ -142,7 +142,7 @@ TEST_F(FileExistsTest, FolderThatCannotBeReadMeansAbsent) {
     if (support::FileExists(files_, "sub/*") != 0) return 3;
     return 0;
   });
-  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(outcome, 0) << "1 to 3: the check that failed; 126: no privileges could be dropped";
   ::chmod(folder_.File("sub").c_str(), 0755);
 }
 

@@ -157,7 +157,7 @@ TEST_F(SetFileLengthTest, FileThatOthersMayWriteButWeMayNotKeepsItsLength) {
     support::SetFileLength(files_, "verblist.vrb", length);
     return 0;
   });
-  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(outcome, 0) << "126: no privileges could be dropped";
   ::chmod(folder_.File("verblist.vrb").c_str(), 0644);
   EXPECT_EQ(folder_.Read("verblist.vrb"), TenEntries());
 }
