@@ -4,14 +4,18 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "host/write_all.h"
 #include "console/code_page_437.h"
 #include "console/pc.h"
 #include "host/ascii_stand_in.h"
+#include "host/terminal_view.h"
 
 namespace host {
 namespace {
@@ -31,6 +35,12 @@ std::string Capability(const char* name) {
   return value;
 }
 
+bool InLocaleCharset(wchar_t glyph) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, glyph, &state) != static_cast<std::size_t>(-1);
+}
+
 }  // namespace
 
 ScreenPainter::~ScreenPainter() { Teardown(); }
@@ -43,8 +53,10 @@ void ScreenPainter::Setup(bool utf8, int output_fd) {
     const auto b = static_cast<uint8_t>(byte);
     const char32_t glyph = console::Cp437ToUnicode(b);
     const auto wide = static_cast<wchar_t>(glyph);
-    // A glyph the terminal would not give exactly one cell is replaced too.
-    const bool usable = utf8_ && ::wcwidth(wide) == 1;
+    // A glyph the locale's charset lacks (most of them outside UTF-8; Latin-1
+    // has the umlauts), or that the terminal would not give exactly one
+    // cell, is shown by its ASCII stand-in.
+    const bool usable = (utf8_ || InLocaleCharset(wide)) && ::wcwidth(wide) == 1;
     glyphs_[static_cast<std::size_t>(byte)] =
         byte == 0 ? L' ' : usable ? wide : static_cast<wchar_t>(AsciiStandIn(b));
   }
@@ -133,15 +145,18 @@ void ScreenPainter::PaintCells(const console::Pc& pc) {
   }
 }
 
-void ScreenPainter::ShowNotice(int rows, int columns) {
-  const int row = rows > kRows ? kRows : rows - 1;
-  if (notice_ == nullptr) notice_ = newwin(1, columns, row, 0);
+void ScreenPainter::ShowNotice(const TerminalView& view, int rows, int columns) {
+  const std::vector<std::string> lines = TooSmallNotice(rows, columns);
+  const int height = static_cast<int>(lines.size());
+  if (height == 0) return;
+  if (notice_ == nullptr) notice_ = newwin(height, columns, view.rows, 0);
   if (notice_ == nullptr) return;
-  const std::string text = "Terminal " + std::to_string(columns) + "x" + std::to_string(rows) +
-                           " is too small: verbed needs 80x25";
   werase(notice_);
   wattrset(notice_, A_REVERSE);
-  mvwaddnstr(notice_, 0, 0, text.c_str(), std::min(columns, static_cast<int>(text.size())));
+  for (int line = 0; line < height; ++line) {
+    const std::string& text = lines[static_cast<std::size_t>(line)];
+    mvwaddnstr(notice_, line, 0, text.c_str(), std::min(columns, static_cast<int>(text.size())));
+  }
   wnoutrefresh(notice_);
 }
 
@@ -150,28 +165,27 @@ void ScreenPainter::Show(const console::Pc& pc) {
   PaintCells(pc);
   const int rows = LINES;
   const int columns = COLS;
-  const bool small = rows < kRows || columns < kColumns;
-  int shown_rows = std::min(rows, kRows);
-  if (small && rows <= kRows) shown_rows = rows - 1;  // the notice takes the last row
-  const int shown_columns = std::min(columns, kColumns);
+  const console::CursorShape shape = pc.bios().cursor_shape();
+  const int cell = pc.bios().CursorCell();
+  const TerminalView view = ViewFor(rows, columns, BottomRowUsed(pc.TextPage(), cell, !shape.hidden()));
 
   if (clear_outside_) {
     werase(stdscr);
     wnoutrefresh(stdscr);
     clear_outside_ = false;
   }
-  if (small) ShowNotice(rows, columns);
+  if (view.too_small) ShowNotice(view, rows, columns);
 
-  const console::CursorShape shape = pc.bios().cursor_shape();
-  const int cell = pc.bios().CursorCell();
   const int cursor_row = cell / kColumns;
   const int cursor_column = cell % kColumns;
-  const bool visible = !shape.hidden() && cursor_row < shown_rows && cursor_column < shown_columns;
+  const int first_row = view.first_pc_row - 1;
+  const bool visible = !shape.hidden() && cursor_row >= first_row && cursor_row < first_row + view.rows &&
+                       cursor_column < view.columns;
   if (cursor_row < kRows) wmove(pad_, cursor_row, cursor_column);
   // A hidden cursor need not be carried to its cell after every update.
   leaveok(pad_, visible ? FALSE : TRUE);
-  if (shown_rows > 0 && shown_columns > 0)
-    pnoutrefresh(pad_, 0, 0, 0, 0, shown_rows - 1, shown_columns - 1);
+  if (view.rows > 0 && view.columns > 0)
+    pnoutrefresh(pad_, first_row, 0, 0, 0, view.rows - 1, view.columns - 1);
   doupdate();
   ShowCursor(visible, shape.tall());
 }

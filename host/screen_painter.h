@@ -1,8 +1,8 @@
 #pragma once
 // The output half of the terminal host: keeps the PC's 80x25 page in an
-// ncurses pad, shows what fits of it at the terminal's top left (with a
-// notice when the terminal is smaller), and shows the PC cursor with its
-// shape.  ncurses compares with what the terminal shows, so each Show sends
+// ncurses pad, shows the rows that TerminalView picks for the terminal's
+// size at its top left (with a notice when the terminal is too small), and
+// shows the PC cursor with its shape.  ncurses compares with what the terminal shows, so each Show sends
 // only what changed.  Needs a current ncurses screen (newterm) from Setup to
 // Teardown.
 #include <array>
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "host/cell_look.h"
+#include "host/terminal_view.h"
 
 struct _win_st;  // ncurses WINDOW
 
@@ -27,7 +28,8 @@ class ScreenPainter {
   ~ScreenPainter();
 
   // `utf8`: the terminal takes UTF-8, so glyphs go out as themselves;
-  // otherwise as ASCII stand-ins.  `output_fd` is where ncurses writes (the
+  // otherwise those of the locale's charset do and the rest as ASCII
+  // stand-ins.  `output_fd` is where ncurses writes (the
   // cursor shape goes there too).
   void Setup(bool utf8, int output_fd);
   void Teardown();
@@ -54,7 +56,7 @@ class ScreenPainter {
  private:
   void SetUpColours();
   void PaintCells(const console::Pc& pc);
-  void ShowNotice(int rows, int columns);
+  void ShowNotice(const TerminalView& view, int rows, int columns);
   void ShowCursor(bool visible, bool tall);
 
   bool set_up_ = false;
