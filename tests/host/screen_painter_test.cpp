@@ -315,7 +315,8 @@ TEST_F(ScreenPainterTest, ASmallTerminalShowsANoticeAndTheWholeScreenReturns) {
   painter_.Resized();
   painter_.Show(pc_);
   std::string output = pty.Take();
-  EXPECT_NE(output.find("Terminal 60x20 is too small: verbed needs 80x25"), std::string::npos);
+  EXPECT_NE(output.find("Terminal 60x20 is too small: verbed needs 80x24"), std::string::npos);
+  EXPECT_NE(output.find("Keys wait for a larger terminal"), std::string::npos);
   EXPECT_NE(output.find("FIRST"), std::string::npos);
   pty.Resize(25, 80);
   painter_.Resized();
