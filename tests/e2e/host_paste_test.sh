@@ -4,6 +4,35 @@
 source "$(dirname "$0")/lib.sh"
 verbed=$1 source_dir=$2
 export E2E_SIZE=80x24
+
+# However the program ends, the terminal's paste mode is off again: a paste
+# into what runs next comes without the marks.
+if [ "${1:-}" != "" ] && [ -z "${HOST_PASTE_END:-}" ]; then
+  for way in quit TERM; do
+    HOST_PASTE_END=$way bash "$0" "$verbed" "$source_dir" || exit 1
+  done
+fi
+if [ -n "${HOST_PASTE_END:-}" ]; then
+  dir=$(make_workdir)
+  python3 "$source_dir/tests/e2e/make_dictionary.py" "$dir" "" "singen|1|0|0|to sing"
+  start_in "$dir" sh -c "'$verbed'; exec python3 -c 'import os, sys, tty
+tty.setraw(0)
+open(\"ready\", \"w\").close()
+data = os.read(0, 100)
+open(\"after.txt\", \"wb\").write(data)' 2>reader-errors.txt"
+  wait_for_row 2 "singen"
+  case $HOST_PASTE_END in
+    quit) send_keys q ;;
+    TERM) kill -TERM "$(child_pid)" || fail "no program to signal" ;;
+  esac
+  _e2e_poll "$E2E_TIMEOUT" test -e "$dir/ready" || fail "the reader did not start"
+  paste_text "x"
+  expect_exit_status 0
+  [ "$(od -An -tx1 "$dir/after.txt" | tr -d ' ')" = 78 ] ||
+    fail "after $HOST_PASTE_END the paste came as: $(od -An -c "$dir/after.txt")"
+  pass
+fi
+
 dir=$(make_workdir)
 python3 "$source_dir/tests/e2e/make_dictionary.py" "$dir" "" "singen|1|0|0|to sing" "gehen|0|0|0|to go"
 before=$(md5sum <"$dir/verblist.vrb")
