@@ -1,10 +1,14 @@
 #pragma once
-// The output half of the terminal host: keeps the PC's 80x25 page in an
-// ncurses pad, shows what fits of it at the terminal's top left (with a
-// notice when the terminal is smaller), and shows the PC cursor with its
-// shape.  ncurses compares with what the terminal shows, so each Show sends
-// only what changed.  Needs a current ncurses screen (newterm) from Setup to
-// Teardown.
+// The output half of the terminal host: keeps what fits of the PC's 80x25
+// page in an ncurses window at the terminal's top left (with a notice when
+// the terminal is smaller), and shows the PC cursor with its shape.
+//
+// Each Show looks only at the rows of video memory written since the last
+// one, puts only the cells that differ from the painted copy into the
+// window, and lets ncurses send what differs from the terminal in one write
+// from its output buffer (a change of the cursor's visibility or shape
+// follows in a second).  Needs a current ncurses screen (newterm) from
+// Setup to Teardown.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -52,21 +56,46 @@ class ScreenPainter {
   ColourMode colour_mode() const { return colour_mode_; }
 
  private:
+  // The part of the page on the terminal: PC rows first_row_ to
+  // first_row_ + rows - 1 (0-based) at terminal rows 0 onwards, columns 0
+  // to columns - 1.
+  struct View {
+    int first_row = 0;
+    int rows = 0;
+    int columns = 0;
+    bool small = false;  // the terminal is too small: a notice is shown
+    bool operator==(const View&) const = default;
+  };
+  View ViewFor(int lines, int columns) const;
+
   void SetUpColours();
+  void SetUpGlyphs();
+  void MakeWindow(const View& view);
   void PaintCells(const console::Pc& pc);
+  void PaintCell(int row, int column, uint8_t character, uint8_t attribute);
   void ShowNotice(int rows, int columns);
-  void ShowCursor(bool visible, bool tall);
+  // What shows the cursor as wanted, given what the terminal was last told
+  // (which it then takes as told); empty when nothing changes.
+  std::string CursorSequences(bool visible, bool tall);
 
   bool set_up_ = false;
   bool utf8_ = true;
   int output_fd_ = -1;
   ColourMode colour_mode_ = ColourMode::kNone;
+  // What each byte of the page is drawn as.
   std::array<wchar_t, 256> glyphs_{};
-  _win_st* pad_ = nullptr;
+  _win_st* window_ = nullptr;
   _win_st* notice_ = nullptr;
-  // Cells as last put into the pad (character | attribute << 8); 0xFFFFFFFF
-  // until painted.
+  View view_;
+  // Cells as last put into the window (character | attribute << 8);
+  // kUnpainted where the window's cell is not known to match.
+  static constexpr uint32_t kUnpainted = 0xFFFFFFFFu;
   std::array<uint32_t, 80 * 25> painted_{};
+  // Video memory's write count when the window was last brought up to date,
+  // and where the page was then.
+  uint64_t painted_stamp_ = 0;
+  std::size_t painted_page_ = 0;
+  bool paint_all_ = true;
   bool clear_outside_ = true;
 
   // The cursor as the terminal was last told.
@@ -77,6 +106,9 @@ class ScreenPainter {
   std::string underline_shape_;  // DECSCUSR or terminfo Ss; empty: none
   std::string block_shape_;
   std::string shape_reset_;
+  std::string hide_cursor_;  // terminfo civis, cnorm and cvvis
+  std::string normal_cursor_;
+  std::string very_visible_cursor_;
 };
 
 }  // namespace host

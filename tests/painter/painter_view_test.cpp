@@ -1,6 +1,6 @@
 // The painter's output as a terminal emulator (libvterm) shows it, update
 // after update: every cell's glyph, colours and attributes, the cursor's
-// place and visibility, and how many writes each update took.
+// place, shape and visibility, and how many writes each update took.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -116,7 +116,13 @@ int GlyphsIn(const std::string& output) {
 struct Update {
   const char* name;
   std::function<void(console::Pc&, ScreenPainter&)> apply;
-  bool sends = true;  // false: nothing changed, so nothing may be sent
+  // Writes the update takes: one, and a second when cells change together
+  // with the cursor's visibility or shape (ncurses cannot take those into
+  // its buffer); none when nothing changed.
+  int writes = 1;
+  // A repaint of the whole screen may need more than ncurses' buffer holds:
+  // then up to this many.
+  int most_writes = 0;
 };
 
 // The kinds of update the editor makes, one after the other.
@@ -127,7 +133,8 @@ std::vector<Update> Updates() {
          MixedScreen(pc);
          MoveCursor(pc, 3, 5);
          pc.bios().SetCursorShape(kUnderline);
-       }},
+       },
+       2, 3},
       {"only one cell's attribute changes", [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 4, 10, 0x1E); }},
       {"one cell's attribute changes back", [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 4, 10, 0x0F); }},
       {"attribute of a cell in a run of equal ones",
@@ -148,7 +155,7 @@ std::vector<Update> Updates() {
       {"cursor to the start of the screen", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 1, 1); }},
       {"cursor to the last column", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 7, 80); }},
       {"attribute of the cell under the cursor", [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 7, 80, 0x4E); }},
-      {"nothing changed", [](console::Pc&, ScreenPainter&) {}, false},
+      {"nothing changed", [](console::Pc&, ScreenPainter&) {}, 0},
       {"cursor shape block", [](console::Pc& pc, ScreenPainter&) { pc.bios().SetCursorShape(kBlock); }},
       {"cursor hidden", [](console::Pc& pc, ScreenPainter&) { pc.bios().SetCursorShape(kHidden); }},
       {"cells change while the cursor is hidden",
@@ -161,7 +168,8 @@ std::vector<Update> Updates() {
        [](console::Pc& pc, ScreenPainter&) {
          pc.bios().SetCursorShape(kUnderline);
          MoveCursor(pc, 10, 40);
-       }},
+       },
+       2},
       {"the next entry: rows rewritten, the cursor to a field",
        [](console::Pc& pc, ScreenPainter&) {
          for (int row = 10; row <= 23; ++row) Write(pc, row, 1, std::string(kColumns, ' '), 0x07);
@@ -176,12 +184,13 @@ std::vector<Update> Updates() {
          Write(pc, 5, 26, "-", 0x70);
        }},
       {"the cursor in a row of wide blank runs", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 15, 33); }},
-      {"terminal contents lost (after a stop)", [](console::Pc&, ScreenPainter& painter) { painter.Invalidate(); }},
-      {"terminal resized to the same size", [](console::Pc&, ScreenPainter& painter) { painter.Resized(); }},
+      {"terminal contents lost (after a stop)", [](console::Pc&, ScreenPainter& painter) { painter.Invalidate(); },
+       2, 3},
+      {"terminal resized to the same size", [](console::Pc&, ScreenPainter& painter) { painter.Resized(); }, 1, 2},
   };
 }
 
-TEST(PainterViewTest, EveryUpdateShowsThePageAndCursorExactlyInOneWrite) {
+TEST(PainterViewTest, EveryUpdateShowsThePageAndCursorExactlyInOneWriteOrTwo) {
   PtyScreen pty("xterm-256color", "C.UTF-8");
   ASSERT_TRUE(pty.ok());
   console::HeadlessHost headless;
@@ -201,11 +210,14 @@ TEST(PainterViewTest, EveryUpdateShowsThePageAndCursorExactlyInOneWrite) {
     const int written = writes.Take();
     const std::string output = pty.Take();
     model.Feed(output);
-    if (update.sends) {
-      EXPECT_EQ(written, 1) << output.size() << " bytes";
+    if (update.most_writes > 0) {
+      EXPECT_GE(written, update.writes) << output.size() << " bytes";
+      EXPECT_LE(written, update.most_writes) << output.size() << " bytes";
     } else {
+      EXPECT_EQ(written, update.writes) << output.size() << " bytes";
+    }
+    if (update.writes == 0) {
       EXPECT_EQ(output, "");
-      EXPECT_EQ(written, 0);
     }
     EXPECT_EQ(ScreenMismatch(pc, model), "");
     const console::CursorShape shape = pc.bios().cursor_shape();
