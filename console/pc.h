@@ -27,6 +27,7 @@ class Pc {
   VideoBios& bios() { return bios_; }
   const VideoBios& bios() const { return bios_; }
   Keyboard& keyboard() { return keyboard_; }
+  const Keyboard& keyboard() const { return keyboard_; }
   TextConsole& screen() { return screen_; }
   HostFiles& host_files() { return host_files_; }
   FileChannels& files() { return files_; }

@@ -5,13 +5,17 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <cwchar>
+#include <string>
+#include <vector>
 
 #include "console/code_page_437.h"
 #include "host/write_all.h"
 #include "console/pc.h"
 #include "host/ascii_stand_in.h"
+#include "host/terminal_view.h"
 
 namespace host {
 namespace {
@@ -29,6 +33,12 @@ std::string Capability(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
   return value;
+}
+
+bool InLocaleCharset(wchar_t glyph) {
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return std::wcrtomb(bytes, glyph, &state) != static_cast<std::size_t>(-1);
 }
 
 }  // namespace
@@ -76,8 +86,10 @@ void ScreenPainter::SetUpGlyphs() {
     const auto b = static_cast<uint8_t>(byte);
     const char32_t glyph = console::Cp437ToUnicode(b);
     const auto wide = static_cast<wchar_t>(glyph);
-    // A glyph the terminal would not give exactly one cell is replaced too.
-    const bool usable = utf8_ && ::wcwidth(wide) == 1;
+    // A glyph the locale's charset lacks (most of them outside UTF-8; Latin-1
+    // has the umlauts), or that the terminal would not give exactly one
+    // cell, is shown by its ASCII stand-in.
+    const bool usable = (utf8_ || InLocaleCharset(wide)) && ::wcwidth(wide) == 1;
     glyphs_[static_cast<std::size_t>(byte)] =
         byte == 0 ? L' ' : usable ? wide : static_cast<wchar_t>(AsciiStandIn(b));
   }
@@ -88,7 +100,7 @@ void ScreenPainter::Teardown() {
   if (notice_ != nullptr) delwin(notice_);
   if (window_ != nullptr) delwin(window_);
   notice_ = window_ = nullptr;
-  view_ = View{};
+  view_ = TerminalView{1, 0, 0, false};
   set_up_ = false;
 }
 
@@ -106,17 +118,7 @@ void ScreenPainter::SetUpColours() {
   }
 }
 
-ScreenPainter::View ScreenPainter::ViewFor(int lines, int columns) const {
-  View view;
-  view.small = lines < kRows || columns < kColumns;
-  view.rows = std::min(lines, kRows);
-  if (view.small && lines <= kRows) view.rows = lines - 1;  // the notice takes the last row
-  view.rows = std::max(view.rows, 0);
-  view.columns = std::max(std::min(columns, kColumns), 0);
-  return view;
-}
-
-void ScreenPainter::MakeWindow(const View& view) {
+void ScreenPainter::MakeWindow(const TerminalView& view) {
   if (window_ != nullptr) delwin(window_);
   window_ = nullptr;
   view_ = view;
@@ -163,7 +165,7 @@ void ScreenPainter::PaintCells(const console::Pc& pc) {
   if (!all && video.write_count() == painted_stamp_) return;
   constexpr std::size_t kRowBytes = std::size_t{kColumns} * 2;
   for (int row = 0; row < view_.rows; ++row) {
-    const int pc_row = view_.first_row + row;
+    const int pc_row = view_.first_pc_row - 1 + row;
     const std::size_t row_start = static_cast<std::size_t>(pc_row) * kRowBytes;
     if (!all && !video.WrittenSince(page_start + row_start, kRowBytes, painted_stamp_)) continue;
     for (int column = 0; column < view_.columns; ++column) {
@@ -182,23 +184,32 @@ void ScreenPainter::PaintCells(const console::Pc& pc) {
   paint_all_ = false;
 }
 
-void ScreenPainter::ShowNotice(int rows, int columns) {
-  const int row = rows > kRows ? kRows : rows - 1;
-  if (notice_ == nullptr) notice_ = newwin(1, columns, row, 0);
+void ScreenPainter::ShowNotice(const TerminalView& view, int rows, int columns) {
+  const std::vector<std::string> lines = TooSmallNotice(rows, columns);
+  const int height = static_cast<int>(lines.size());
+  if (height == 0) return;
+  if (notice_ == nullptr) notice_ = newwin(height, columns, view.rows, 0);
   if (notice_ == nullptr) return;
-  const std::string text = "Terminal " + std::to_string(columns) + "x" + std::to_string(rows) +
-                           " is too small: verbed needs 80x25";
   werase(notice_);
   wattrset(notice_, A_REVERSE);
-  mvwaddnstr(notice_, 0, 0, text.c_str(), std::min(columns, static_cast<int>(text.size())));
+  for (int line = 0; line < height; ++line) {
+    const std::string& text = lines[static_cast<std::size_t>(line)];
+    mvwaddnstr(notice_, line, 0, text.c_str(), std::min(columns, static_cast<int>(text.size())));
+  }
   wnoutrefresh(notice_);
 }
 
 void ScreenPainter::Show(const console::Pc& pc) {
   if (!set_up_) return;
-  const View view = ViewFor(LINES, COLS);
+  const console::CursorShape shape = pc.bios().cursor_shape();
+  const int cell = pc.bios().CursorCell();
+  const int rows = LINES;
+  const int columns = COLS;
+  // Row 25 matters only where it may not fit.
+  const bool bottom_row_used = rows < kRows && BottomRowUsed(pc.TextPage(), cell, !shape.hidden());
+  const TerminalView view = ViewFor(rows, columns, bottom_row_used);
   if (window_ == nullptr || !(view == view_)) MakeWindow(view);
-  if (window_ == nullptr && !view.small) return;
+  if (window_ == nullptr && !view.too_small) return;
   if (clear_outside_) {
     werase(stdscr);
     wnoutrefresh(stdscr);
@@ -207,11 +218,9 @@ void ScreenPainter::Show(const console::Pc& pc) {
     clear_outside_ = false;
   }
   PaintCells(pc);
-  if (view.small) ShowNotice(LINES, COLS);
+  if (view.too_small) ShowNotice(view, rows, columns);
 
-  const console::CursorShape shape = pc.bios().cursor_shape();
-  const int cell = pc.bios().CursorCell();
-  const int cursor_row = cell / kColumns - view.first_row;
+  const int cursor_row = cell / kColumns - (view.first_pc_row - 1);
   const int cursor_column = cell % kColumns;
   const bool visible = !shape.hidden() && window_ != nullptr && cursor_row >= 0 && cursor_row < view.rows &&
                        cursor_column < view.columns;

@@ -1,7 +1,8 @@
 #pragma once
-// The output half of the terminal host: keeps what fits of the PC's 80x25
-// page in an ncurses window at the terminal's top left (with a notice when
-// the terminal is smaller), and shows the PC cursor with its shape.
+// The output half of the terminal host: keeps the rows of the PC's 80x25
+// page that TerminalView picks for the terminal's size in an ncurses window
+// at its top left (with a notice when the terminal is too small), and shows
+// the PC cursor with its shape.
 //
 // Each Show looks only at the rows of video memory written since the last
 // one, puts only the cells that differ from the painted copy into the
@@ -14,6 +15,7 @@
 #include <string>
 
 #include "host/cell_look.h"
+#include "host/terminal_view.h"
 
 struct _win_st;  // ncurses WINDOW
 
@@ -31,8 +33,9 @@ class ScreenPainter {
   ~ScreenPainter();
 
   // `utf8`: the terminal takes UTF-8, so glyphs go out as themselves;
-  // otherwise as ASCII stand-ins.  `output_fd` is where ncurses writes (the
-  // cursor shape goes there too).
+  // otherwise those of the locale's charset do and the rest as ASCII
+  // stand-ins.  `output_fd` is where ncurses writes (the cursor shape goes
+  // there too).
   void Setup(bool utf8, int output_fd);
   void Teardown();
 
@@ -56,24 +59,12 @@ class ScreenPainter {
   ColourMode colour_mode() const { return colour_mode_; }
 
  private:
-  // The part of the page on the terminal: PC rows first_row_ to
-  // first_row_ + rows - 1 (0-based) at terminal rows 0 onwards, columns 0
-  // to columns - 1.
-  struct View {
-    int first_row = 0;
-    int rows = 0;
-    int columns = 0;
-    bool small = false;  // the terminal is too small: a notice is shown
-    bool operator==(const View&) const = default;
-  };
-  View ViewFor(int lines, int columns) const;
-
   void SetUpColours();
   void SetUpGlyphs();
-  void MakeWindow(const View& view);
+  void MakeWindow(const TerminalView& view);
   void PaintCells(const console::Pc& pc);
   void PaintCell(int row, int column, uint8_t character, uint8_t attribute);
-  void ShowNotice(int rows, int columns);
+  void ShowNotice(const TerminalView& view, int rows, int columns);
   // What shows the cursor as wanted, given what the terminal was last told
   // (which it then takes as told); empty when nothing changes.
   std::string CursorSequences(bool visible, bool tall);
@@ -86,7 +77,9 @@ class ScreenPainter {
   std::array<wchar_t, 256> glyphs_{};
   _win_st* window_ = nullptr;
   _win_st* notice_ = nullptr;
-  View view_;
+  // The part of the page in the window: PC rows view_.first_pc_row
+  // onwards at window rows 0 onwards.
+  TerminalView view_{1, 0, 0, false};
   // Cells as last put into the window (character | attribute << 8);
   // kUnpainted where the window's cell is not known to match.
   static constexpr uint32_t kUnpainted = 0xFFFFFFFFu;
