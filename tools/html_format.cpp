@@ -4,6 +4,8 @@
 #include <libxml/tree.h>
 
 #include <memory>
+#include <ostream>
+#include <sstream>
 
 #include "tools/dictionary_order.h"
 #include "tools/flag_names.h"
@@ -64,13 +66,14 @@ struct DocFree {
 
 }  // namespace
 
-std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportLanguages& languages) {
+void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
+                 std::ostream& out) {
   std::unique_ptr<xmlDoc, DocFree> doc(htmlNewDocNoDtD(nullptr, nullptr));
   if (!doc) Fail();
   if (xmlCreateIntSubset(doc.get(), X("html"), nullptr, nullptr) == nullptr) Fail();  // <!DOCTYPE html>
   xmlNodePtr html = Checked(xmlNewDocNode(doc.get(), nullptr, X("html"), nullptr));
   xmlDocSetRootElement(doc.get(), html);
-  Attribute(html, "lang", languages.meta);
+  Attribute(html, "lang", settings.meta_lang);
 
   xmlNodePtr head = Element(html, "head");
   Attribute(Element(head, "meta"), "charset", "utf-8");
@@ -83,7 +86,7 @@ std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const Exp
   Element(head, "title", std::string(kHtmlTitle));
   Element(head, "style", std::string(kStyle));
 
-  const auto entries = ExitPassOrder(image.entries);
+  const auto entries = ExitPassOrder(source.entries());
   std::size_t shown = 0;
   for (const auto& record : entries)
     if (IsReadersEntry(record)) ++shown;
@@ -109,7 +112,7 @@ std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const Exp
     Attribute(entry, "class", "entry");
     xmlNodePtr headword = Element(entry, "h2", ReaderText(record.Verb, codec));
     Attribute(headword, "class", "headword");
-    Attribute(headword, "lang", languages.text);
+    Attribute(headword, "lang", settings.lang);
     if ((record.Flags & 0x3FFF) != 0) {
       xmlNodePtr flags = Element(entry, "span");
       Attribute(flags, "class", "flags");
@@ -121,7 +124,7 @@ std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const Exp
     }
     const std::string definition = ReaderText(record.Definition, codec);
     if (!definition.empty()) Attribute(Element(entry, "p", definition), "class", "definition");
-    const std::string note = ReaderText(image.NoteOf(record), codec);
+    const std::string note = ReaderText(source.NoteOf(record), codec);
     if (!note.empty()) Attribute(Element(entry, "p", note), "class", "note");
   }
 
@@ -129,9 +132,14 @@ std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const Exp
   int size = 0;
   htmlDocDumpMemoryFormat(doc.get(), &memory, &size, 1);
   if (memory == nullptr || size < 0) Fail();
-  std::string page(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
+  out.write(reinterpret_cast<const char*>(memory), size);
   xmlFree(memory);
-  return page;
+}
+
+std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings) {
+  std::ostringstream out;
+  WriteHtmlTo(ImageSource(image), codec, settings, out);
+  return std::move(out).str();
 }
 
 }  // namespace tools
