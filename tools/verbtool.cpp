@@ -13,9 +13,12 @@
 #include <CLI/CLI.hpp>
 
 #include "console/host_files.h"
+#include "editor/verb_record.h"
+#include "tools/compact_journal.h"
 #include "tools/data_check.h"
 #include "tools/data_folder.h"
 #include "tools/export_formats.h"
+#include "tools/folder_compaction.h"
 #include "tools/folder_source.h"
 #include "tools/import_builder.h"
 #include "tools/json_format.h"
@@ -54,7 +57,7 @@ std::string ReadInputFile(const std::string& path) {
   return bytes;
 }
 
-std::string CommandNames() { return "export, import or check"; }
+std::string CommandNames() { return "export, import, check or compact"; }
 
 int Print(const std::string& text, std::ostream& out, std::ostream& err) {
   if (out << text && out.flush()) return kExitOk;
@@ -80,6 +83,7 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   import_command->add_flag("-f,--force", options.force);
   import_command->add_option("FILE", options.operands);
   app.add_subcommand("check")->fallthrough();
+  app.add_subcommand("compact")->fallthrough()->add_flag("--notes", options.notes);
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
@@ -152,6 +156,7 @@ int Verbtool::Run(const std::vector<std::string>& args, std::istream& in, std::o
   try {
     if (options.command == "export") return Export(options, out);
     if (options.command == "import") return Import(options, in, err);
+    if (options.command == "compact") return Compact(options, out);
     return Check(options, out);
   } catch (const ToolError& error) {
     err << kProgram << ": " << error.what() << "\n";
@@ -202,7 +207,9 @@ int Verbtool::Import(const Options& options, std::istream& in, std::ostream& err
     return kExitFindings;
   }
   console::HostFiles files(options.folder);
-  DataFolder(files, options.folder).Write(image, options.force);
+  DataFolder folder(files, options.folder);
+  folder.LockForWriting();
+  folder.Write(image, options.force);
   return kExitOk;
 }
 
@@ -211,9 +218,35 @@ int Verbtool::Check(const Options& options, std::ostream& out) {
   DataFolder folder(files, options.folder);
   const DataImage image = folder.Read();
   const auto findings = CheckImage(image, codec_);
+  bool interrupted = false;
+  if (files.ModeOf(kCompactJournal) >= 0) {
+    interrupted = true;
+    out << folder.Shown(kCompactJournal) << ": a compact was interrupted; run 'verbtool compact' to end it "
+        << "before the editor opens the folder\n";
+  }
   for (const auto& finding : findings) out << "entry " << finding.entry << ": " << finding.message << "\n";
   if (!out.flush()) throw ToolError("write error on standard output");
-  return findings.empty() ? kExitOk : kExitFindings;
+  return findings.empty() && !interrupted ? kExitOk : kExitFindings;
+}
+
+int Verbtool::Compact(const Options& options, std::ostream& out) {
+  console::HostFiles files(options.folder);
+  DataFolder folder(files, options.folder);
+  folder.LockForWriting();
+  const CompactResult result = FolderCompaction(files, folder).Run(options.notes);
+  if (result.recovery == Recovery::kFinished)
+    out << "an interrupted compact was finished: " << folder.Shown(editor::kVerbListFile)
+        << " now matches the compacted " << folder.Shown(editor::kNotesFile) << "\n";
+  if (result.recovery == Recovery::kUndone)
+    out << "an interrupted compact was undone: it had not replaced " << folder.Shown(editor::kNotesFile) << "\n";
+  out << folder.Shown(editor::kVerbListFile) << ": " << result.list.sorted << " entries sorted, " << result.list.cut
+      << " marked deleted cut" << (result.list_written ? "" : "; nothing to change") << "\n";
+  if (result.notes)
+    out << folder.Shown(editor::kNotesFile) << ": " << result.notes_before << " bytes, "
+        << (result.notes_written ? "now " + std::to_string(result.notes_after) : std::string("all shown; nothing to change"))
+        << "\n";
+  if (!out.flush()) throw ToolError("write error on standard output");
+  return kExitOk;
 }
 
 }  // namespace tools

@@ -25,6 +25,7 @@ class Verbtool {
     std::string format;  // export
     ExportSettings export_settings;
     bool force = false;  // import
+    bool notes = false;  // compact
     std::vector<std::string> operands;
   };
 
@@ -32,6 +33,7 @@ class Verbtool {
   int Export(const Options& options, std::ostream& out);
   int Import(const Options& options, std::istream& in, std::ostream& err);
   int Check(const Options& options, std::ostream& out);
+  int Compact(const Options& options, std::ostream& out);
 
   Cp437Codec codec_;
 };
