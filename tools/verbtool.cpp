@@ -17,11 +17,16 @@
 #include "tools/compact_journal.h"
 #include "tools/data_check.h"
 #include "tools/data_folder.h"
+#include "tools/dictionary_stats.h"
+#include "tools/entry_filter.h"
+#include "tools/entry_listing.h"
+#include "tools/flag_spec.h"
 #include "tools/export_formats.h"
 #include "tools/folder_compaction.h"
 #include "tools/folder_source.h"
 #include "tools/import_builder.h"
 #include "tools/json_format.h"
+#include "tools/terminal_width.h"
 #include "tools/tool_error.h"
 #include "tools/tsv_format.h"
 
@@ -57,7 +62,7 @@ std::string ReadInputFile(const std::string& path) {
   return bytes;
 }
 
-std::string CommandNames() { return "export, import, check or compact"; }
+std::string CommandNames() { return "export, import, check, find, stats or compact"; }
 
 int Print(const std::string& text, std::ostream& out, std::ostream& err) {
   if (out << text && out.flush()) return kExitOk;
@@ -84,6 +89,20 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   import_command->add_option("FILE", options.operands);
   app.add_subcommand("check")->fallthrough();
   app.add_subcommand("compact")->fallthrough()->add_flag("--notes", options.notes);
+  CLI::App* find_command = app.add_subcommand("find")->fallthrough();
+  find_command->add_option("--verb", options.verb_pattern);
+  find_command->add_option("--text", options.text_pattern);
+  find_command->add_option("--flags", options.flags);
+  find_command->add_flag("--deleted", options.deleted);
+  find_command->add_flag("--no-deleted", options.no_deleted);
+  find_command->add_flag("-i,--ignore-case", options.ignore_case);
+  find_command->add_flag("--count", options.count);
+  find_command->add_option("--width", options.width)->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
+  CLI::Option* find_format = find_command->add_option("--format", options.list_format)
+                                 ->check(CLI::IsMember({"table", "tsv", "json"}).description(""));
+  CLI::App* stats_command = app.add_subcommand("stats")->fallthrough();
+  CLI::Option* stats_format =
+      stats_command->add_option("--format", options.list_format)->check(CLI::IsMember({"text", "json"}).description(""));
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
@@ -95,6 +114,12 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   const auto chosen = app.get_subcommands();
   if (chosen.empty()) throw UsageError("missing command (" + CommandNames() + ")");
   options.command = chosen.front()->get_name();
+  options.has_verb = find_command->count("--verb") > 0;
+  options.has_text = find_command->count("--text") > 0;
+  options.has_flags = find_command->count("--flags") > 0;
+  if (options.deleted && options.no_deleted) throw UsageError("--deleted and --no-deleted exclude each other");
+  if (options.command == "stats" && stats_format->count() == 0) options.list_format = "text";
+  if (options.count && find_format->count() > 0) throw UsageError("--count prints a number: it takes no --format");
   if (options.command == "import") {
     if (options.operands.empty()) throw UsageError("import needs the FILE to read (- for standard input)");
     if (options.operands.size() > 1) throw UsageError("extra operand '" + options.operands[1] + "'");
@@ -157,6 +182,8 @@ int Verbtool::Run(const std::vector<std::string>& args, std::istream& in, std::o
     if (options.command == "export") return Export(options, out);
     if (options.command == "import") return Import(options, in, err);
     if (options.command == "compact") return Compact(options, out);
+    if (options.command == "find") return Find(options, out);
+    if (options.command == "stats") return Stats(options, out);
     return Check(options, out);
   } catch (const ToolError& error) {
     err << kProgram << ": " << error.what() << "\n";
@@ -245,6 +272,58 @@ int Verbtool::Compact(const Options& options, std::ostream& out) {
     out << folder.Shown(editor::kNotesFile) << ": " << result.notes_before << " bytes, "
         << (result.notes_written ? "now " + std::to_string(result.notes_after) : std::string("all shown; nothing to change"))
         << "\n";
+  if (!out.flush()) throw ToolError("write error on standard output");
+  return kExitOk;
+}
+
+int Verbtool::Find(const Options& options, std::ostream& out) {
+  EntryFilter filter;
+  if (options.has_verb) filter.verb.emplace(options.verb_pattern, options.ignore_case);
+  if (options.has_text) filter.text.emplace(options.text_pattern, options.ignore_case);
+  if (options.has_flags) {
+    std::string error;
+    filter.flags = ParseFlagSpec(options.flags, error);
+    if (!filter.flags) throw ToolError("--flags " + error);
+  }
+  if (options.deleted) filter.deleted = true;
+  if (options.no_deleted) filter.deleted = false;
+
+  console::HostFiles files(options.folder);
+  DataFolder folder(files, options.folder);
+  const FolderSource source(files, folder);
+  std::vector<ListedEntry> found;
+  std::size_t matches = 0;
+  const auto& entries = source.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& r = entries[i];
+    // A note is read only for an entry that passed the cheaper filters, or
+    // for printing.
+    if (filter.deleted && r.IsDeleted() != *filter.deleted) continue;
+    if (filter.flags && !filter.flags->Matches(r.Flags)) continue;
+    const std::string note = filter.NeedsNote() || !options.count ? source.NoteOf(r) : std::string();
+    if (!filter.Matches(r, EntryTexts::Of(r, note, codec_))) continue;
+    ++matches;
+    if (!options.count) found.push_back({i + 1, r, note});
+  }
+  if (options.count) {
+    out << matches << "\n";
+  } else if (options.list_format == "tsv") {
+    WriteEntryTsv(found, codec_, out);
+  } else if (options.list_format == "json") {
+    WriteEntryJson(found, codec_, out);
+  } else if (!found.empty()) {
+    WriteEntryTable(found, options.width > 0 ? options.width : TerminalWidth(), codec_, out);
+  }
+  if (!out.flush()) throw ToolError("write error on standard output");
+  return matches > 0 ? kExitOk : kExitFindings;
+}
+
+int Verbtool::Stats(const Options& options, std::ostream& out) {
+  console::HostFiles files(options.folder);
+  DataFolder folder(files, options.folder);
+  const DictionaryStats stats = ComputeStats(folder.Read());
+  if (options.list_format == "json") WriteStatsJson(stats, codec_, out);
+  else WriteStatsText(stats, codec_, out);
   if (!out.flush()) throw ToolError("write error on standard output");
   return kExitOk;
 }
