@@ -102,12 +102,9 @@ std::string WriteCsv(const DataImage& image, const Cp437Codec& codec) {
 
 bool LooksLikeCsv(std::string_view text) {
   text = WithoutByteOrderMark(text);
-  const std::string_view first = kColumnNames[0];
-  const std::string quoted = "\"" + std::string(first) + "\"";
-  for (const std::string_view start : {std::string_view(first), std::string_view(quoted)}) {
-    if (text.substr(0, start.size()) == start && text.size() > start.size() && text[start.size()] == ',') return true;
-  }
-  return false;
+  // The first column's name, plain or quoted, and the comma after it.
+  static_assert(std::string_view(kColumnNames[0]) == "entry");
+  return text.starts_with("entry,") || text.starts_with("\"entry\",");
 }
 
 ImportDocument ReadCsv(std::string_view text, const Cp437Codec& codec) {
