@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 
 #include <memory>
+#include <string_view>
 #include <ostream>
 #include <sstream>
 
@@ -64,6 +65,25 @@ struct DocFree {
   void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
 };
 
+constexpr std::string_view kEntriesEnd = "</main>";
+constexpr int kFlushSize = 1 << 16;
+
+// The whole document as HTML; characters outside ASCII as references.
+std::string Serialized(xmlDocPtr doc) {
+  xmlChar* memory = nullptr;
+  int size = 0;
+  htmlDocDumpMemoryFormat(doc, &memory, &size, 1);
+  if (memory == nullptr || size < 0) Fail();
+  std::string text(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
+  xmlFree(memory);
+  return text;
+}
+
+void Drain(xmlBufferPtr buffer, std::ostream& out) {
+  out.write(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+  xmlBufferEmpty(buffer);
+}
+
 }  // namespace
 
 void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
@@ -106,6 +126,18 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
 
   xmlNodePtr list = Element(body, "main");
   Attribute(list, "class", "entries");
+
+  // The page around the entries, serialized once; the entries go between
+  // its two halves one at a time, so that a long list is never held as one
+  // tree.  The cut is at the one end tag of <main>: the frame holds no data,
+  // and data can never hold a "<", which the serializer escapes.
+  const std::string frame = Serialized(doc.get());
+  const std::size_t cut = frame.rfind(kEntriesEnd);
+  if (cut == std::string::npos) Fail();
+  out.write(frame.data(), static_cast<std::streamsize>(cut));
+
+  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
+  if (!buffer) Fail();
   for (const auto& record : entries) {
     if (!IsReadersEntry(record)) continue;
     xmlNodePtr entry = Element(list, "article");
@@ -126,14 +158,14 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
     if (!definition.empty()) Attribute(Element(entry, "p", definition), "class", "definition");
     const std::string note = ReaderText(source.NoteOf(record), codec);
     if (!note.empty()) Attribute(Element(entry, "p", note), "class", "note");
-  }
 
-  xmlChar* memory = nullptr;
-  int size = 0;
-  htmlDocDumpMemoryFormat(doc.get(), &memory, &size, 1);
-  if (memory == nullptr || size < 0) Fail();
-  out.write(reinterpret_cast<const char*>(memory), size);
-  xmlFree(memory);
+    if (htmlNodeDump(buffer.get(), doc.get(), entry) < 0) Fail();
+    xmlUnlinkNode(entry);
+    xmlFreeNode(entry);
+    if (xmlBufferLength(buffer.get()) >= kFlushSize) Drain(buffer.get(), out);
+  }
+  Drain(buffer.get(), out);
+  out.write(frame.data() + cut, static_cast<std::streamsize>(frame.size() - cut));
 }
 
 std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings) {

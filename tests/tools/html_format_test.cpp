@@ -108,9 +108,11 @@ TEST(HtmlFormatTest, NeedsNoOtherFileAndCarriesItsPrintStyle) {
   EXPECT_EQ(style[0].find("url("), std::string::npos);
   EXPECT_EQ(style[0].find("@import"), std::string::npos);
   EXPECT_EQ(Select(doc.get(), "/html/head/meta/@charset"), (std::vector<std::string>{"utf-8"}));
-  // The page is plain ASCII: every other character is a reference.
-  for (const char c : page) {
-    ASSERT_TRUE(static_cast<unsigned char>(c) < 0x80 && (c >= 0x20 || c == '\n')) << static_cast<int>(c);
+  // UTF-8 text with no control character but the line ends.
+  for (std::size_t pos = 0; pos < page.size();) {
+    const auto c = tools::NextCodePoint(page, pos);
+    ASSERT_TRUE(c.has_value()) << "not UTF-8 at byte " << pos;
+    ASSERT_TRUE((*c >= 0x20 && *c != 0x7F) || *c == U'\n') << static_cast<uint32_t>(*c);
   }
 }
 
