@@ -7,15 +7,13 @@ std::string_view Unpadded(std::string_view field) {
   return field;
 }
 
-EntryTexts EntryTexts::Of(const editor::VerbRecord& record, const std::string& note, const Cp437Codec& codec) {
-  return {codec.ToUtf8(Unpadded(record.Verb)), codec.ToUtf8(Unpadded(record.Definition)), codec.ToUtf8(note)};
-}
-
-bool EntryFilter::Matches(const editor::VerbRecord& record, const EntryTexts& texts) const {
+bool EntryFilter::Matches(const editor::VerbRecord& record, const Cp437Codec& codec,
+                          const std::function<const std::string&()>& note) const {
   if (deleted && record.IsDeleted() != *deleted) return false;
   if (flags && !flags->Matches(record.Flags)) return false;
-  if (verb && !verb->Matches(texts.verb)) return false;
-  if (text && !text->Matches(texts.definition) && !text->Matches(texts.note)) return false;
+  if (verb && !verb->Matches(codec.ToUtf8(Unpadded(record.Verb)))) return false;
+  if (text && !text->Matches(codec.ToUtf8(Unpadded(record.Definition))) && !text->Matches(codec.ToUtf8(note())))
+    return false;
   return true;
 }
 

@@ -3,6 +3,7 @@
 // filter given.  Texts are matched as the code page 437 glyphs in UTF-8:
 // the verb and the definition without the blanks that pad them, the note
 // as the editor shows it.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -13,14 +14,6 @@
 
 namespace tools {
 
-struct EntryTexts {
-  std::string verb;        // UTF-8, the deletion mark included
-  std::string definition;  // UTF-8
-  std::string note;        // UTF-8
-
-  static EntryTexts Of(const editor::VerbRecord& record, const std::string& note, const Cp437Codec& codec);
-};
-
 // The field's bytes without the blanks and zero bytes that pad it.
 std::string_view Unpadded(std::string_view field);
 
@@ -30,9 +23,11 @@ struct EntryFilter {
   std::optional<FlagSpec> flags;
   std::optional<bool> deleted;  // only marked entries, or only unmarked ones
 
-  // Whether the filter looks at the note at all.
-  bool NeedsNote() const { return text.has_value(); }
-  bool Matches(const editor::VerbRecord& record, const EntryTexts& texts) const;
+  // The cheap filters first; a text is decoded only when a filter looks at
+  // it, and `note` (the note the editor shows) is asked for only when the
+  // definition did not match --text.
+  bool Matches(const editor::VerbRecord& record, const Cp437Codec& codec,
+               const std::function<const std::string&()>& note) const;
 };
 
 }  // namespace tools

@@ -34,6 +34,10 @@ bool FolderCompaction::JournalExists() {
 }
 
 Recovery FolderCompaction::Recover() {
+  // New files of a run cut short before their rename; ours while we hold
+  // the lock.
+  for (const char* name : {kCompactJournal, editor::kNotesFile, editor::kVerbListFile})
+    files_.Unlink(std::string(name) + ".new");
   if (!JournalExists()) return Recovery::kNone;
   const auto journal = CompactJournal::Decode(folder_.ReadWhole(kCompactJournal));
   if (!journal)

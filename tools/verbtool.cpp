@@ -330,14 +330,16 @@ int Verbtool::Find(const Options& options, std::ostream& out) {
   const auto& entries = source.entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const auto& r = entries[i];
-    // A note is read only for an entry that passed the cheaper filters, or
-    // for printing.
-    if (filter.deleted && r.IsDeleted() != *filter.deleted) continue;
-    if (filter.flags && !filter.flags->Matches(r.Flags)) continue;
-    const std::string note = filter.NeedsNote() || !options.count ? source.NoteOf(r) : std::string();
-    if (!filter.Matches(r, EntryTexts::Of(r, note, codec_))) continue;
+    std::string note;
+    bool note_read = false;
+    const auto note_of = [&]() -> const std::string& {
+      if (!note_read) note = source.NoteOf(r);
+      note_read = true;
+      return note;
+    };
+    if (!filter.Matches(r, codec_, note_of)) continue;
     ++matches;
-    if (!options.count) found.push_back({i + 1, r, note});
+    if (!options.count) found.push_back({i + 1, r, note_of()});
   }
   if (options.count) {
     out << matches << "\n";

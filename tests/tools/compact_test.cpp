@@ -297,10 +297,12 @@ class CompactRecoveryTest : public ::testing::Test {
 
 TEST_F(CompactRecoveryTest, BeforeTheNotesWereReplacedTheWorkIsUndoneAndDoneAgain) {
   Leave(old_list_, old_.notes);
+  folder_.Write(std::string(editor::kNotesFile) + ".new", "half a new notes fi");
   const auto result = RunTool({"-C", folder_.path(), "compact", "--notes"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("interrupted compact was undone"), std::string::npos) << result.out;
   ExpectNewPair();
+  EXPECT_FALSE(folder_.Exists(std::string(editor::kNotesFile) + ".new"));
   EXPECT_EQ(folder_.Read(tools::kNotesBackup), old_.notes);
 }
 
@@ -316,6 +318,17 @@ TEST_F(CompactRecoveryTest, AfterTheNotesWereReplacedTheVerbListFollowsEvenWitho
     ExpectNewPair();
     EXPECT_EQ(folder_.Read(editor::ExitPass::kBackupFile), old_list_);
   }
+}
+
+TEST_F(CompactRecoveryTest, BeforeTheJournalWasInPlaceNothingHappenedYet) {
+  folder_.Write(editor::kVerbListFile, old_list_);
+  folder_.Write(editor::kNotesFile, old_.notes);
+  folder_.Write(std::string(tools::kCompactJournal) + ".new", journal_.Encode().substr(0, 50));
+  const auto result = RunTool({"-C", folder_.path(), "compact"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.find("interrupted"), std::string::npos) << result.out;
+  EXPECT_FALSE(folder_.Exists(std::string(tools::kCompactJournal) + ".new"));
+  EXPECT_EQ(folder_.Read(editor::kNotesFile), old_.notes);
 }
 
 TEST_F(CompactRecoveryTest, AfterBothRenamesOnlyTheJournalGoes) {
