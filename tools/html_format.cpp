@@ -93,7 +93,9 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
   if (xmlCreateIntSubset(doc.get(), X("html"), nullptr, nullptr) == nullptr) Fail();  // <!DOCTYPE html>
   xmlNodePtr html = Checked(xmlNewDocNode(doc.get(), nullptr, X("html"), nullptr));
   xmlDocSetRootElement(doc.get(), html);
-  Attribute(html, "lang", settings.meta_lang);
+  // The page's own words (title, key) are English; the data says its
+  // languages where it stands.
+  Attribute(html, "lang", "en");
 
   xmlNodePtr head = Element(html, "head");
   Attribute(Element(head, "meta"), "charset", "utf-8");
@@ -155,9 +157,13 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
       }
     }
     const std::string definition = ReaderText(record.Definition, codec);
-    if (!definition.empty()) Attribute(Element(entry, "p", definition), "class", "definition");
     const std::string note = ReaderText(source.NoteOf(record), codec);
-    if (!note.empty()) Attribute(Element(entry, "p", note), "class", "note");
+    for (const auto& [text, kind] : {std::pair{&definition, "definition"}, std::pair{&note, "note"}}) {
+      if (text->empty()) continue;
+      xmlNodePtr paragraph = Element(entry, "p", *text);
+      Attribute(paragraph, "class", kind);
+      Attribute(paragraph, "lang", settings.meta_lang);
+    }
 
     if (htmlNodeDump(buffer.get(), doc.get(), entry) < 0) Fail();
     xmlUnlinkNode(entry);

@@ -17,8 +17,8 @@ namespace tools {
 
 inline constexpr const char* kHtmlTitle = "Verb dictionary";
 
-// The headwords are tagged settings.lang, the page settings.meta_lang; both
-// must pass IsLanguageTag.
+// The headwords are tagged settings.lang, definitions and notes
+// settings.meta_lang; both must pass IsLanguageTag.
 void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out);
 std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings);

@@ -66,7 +66,7 @@ TEST(ExportFormatsCliTest, LanguageTagsAreCheckedAndOnlyForTheReadersFormats) {
       {{"--format=lift"}, 0, "<form lang=\"en\">"},
       {{"--format=lift", "--lang", "nds", "--meta-lang=en-GB"}, 0, "<form lang=\"nds\">"},
       {{"--format=lift", "--lang", "nds", "--meta-lang=en-GB"}, 0, "<form lang=\"en-GB\">"},
-      {{"--format=html", "--lang=nl", "--meta-lang", "fr"}, 0, "<html lang=\"fr\">"},
+      {{"--format=html", "--lang=nl", "--meta-lang", "fr"}, 0, "<p class=\"definition\" lang=\"fr\">to go</p>"},
       {{"--format=html", "--lang=nl"}, 0, "lang=\"nl\">gehen</h2>"},
       {{"--format=lift", "--lang=de\"x"}, 2, "--lang: \"de\"x\" is not a language tag"},
       {{"--format=html", "--meta-lang=\x1B[2J"}, 2, "\"\\x1B[2J\" is not a language tag"},

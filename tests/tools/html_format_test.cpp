@@ -73,7 +73,8 @@ TEST(HtmlFormatTest, ShowsEachEntryWithItsFlagsDefinitionAndNote) {
   EXPECT_EQ(Select(doc.get(), "//article/h2"),
             (std::vector<std::string>{"<script>x()</script>", "gehen", "sein"}));
   EXPECT_EQ(Select(doc.get(), "//article/h2/@lang"), (std::vector<std::string>{"de-AT", "de-AT", "de-AT"}));
-  EXPECT_EQ(Select(doc.get(), "/html/@lang"), (std::vector<std::string>{"en-GB"}));
+  EXPECT_EQ(Select(doc.get(), "/html/@lang"), (std::vector<std::string>{"en"}));
+  EXPECT_EQ(Select(doc.get(), "//article/p/@lang"), (std::vector<std::string>(4, "en-GB")));
   EXPECT_EQ(Select(doc.get(), "//article[2]/span[@class='flags']/abbr"), (std::vector<std::string>{"str.", "anim. subj."}));
   EXPECT_EQ(Select(doc.get(), "//article[2]/span[@class='flags']/abbr/@title"),
             (std::vector<std::string>{"Strong verb", "Animate subject"}));
