@@ -26,7 +26,7 @@ h1 { font-size: 1.5em; margin: 0 0 .2em; }
 .key dt { font-style: italic; margin-right: .3em; }
 .entry { margin: 0 0 .7em; break-inside: avoid; page-break-inside: avoid; }
 .headword { display: inline; font-size: 1.05em; margin: 0 .4em 0 0; }
-.flags abbr { font-style: italic; font-size: .85em; text-decoration: none; border-bottom: 1px dotted #888; cursor: help; margin-right: .35em; }
+.flags abbr { font-style: italic; font-size: .85em; white-space: nowrap; text-decoration: none; border-bottom: 1px dotted #888; cursor: help; margin-right: .35em; }
 .definition, .note { margin: .1em 0 0; white-space: pre-wrap; overflow-wrap: anywhere; }
 .note { margin-left: 1em; font-size: .9em; color: #333; }
 @page { size: A4; margin: 18mm 15mm; }
