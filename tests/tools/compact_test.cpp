@@ -396,3 +396,22 @@ TEST(CompactTest, WritingCommandsRefuseWhileAnotherHoldsTheLockAndReadingOnesWor
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompactTest, AFolderThatIsNotThereIsNamed) {
+  testing_support::TempFolder folder;
+  folder.Write("file", "\tgehen\t\t\t\t\t\t\n");
+  for (const auto& [dir, reason] : std::vector<std::pair<std::string, std::string>>{
+           {folder.File("missing"), "No such file or directory"}, {folder.File("file"), "Not a directory"}}) {
+    for (const char* command : {"compact", "import"}) {
+      std::vector<std::string> args = {"-C", dir, command};
+      if (std::string(command) == "import") args.push_back(folder.File("file"));
+      const auto result = tools_test::RunTool(args);
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.err, "verbtool: " + dir + ": " + reason + "\n") << command;
+    }
+  }
+}
+
+}  // namespace
