@@ -24,7 +24,12 @@ class FileChannels {
   void WriteRecord(int channel, int32_t record, std::span<const uint8_t> buffer);
   void ReadBytes(int channel, int32_t position, std::string& text);
   void WriteBytes(int channel, int32_t position, const std::string& text);
+  // The length as the 32-bit programs see it: at most 2^31 - 1.
   int32_t FileLength(int channel);
+  // The true length, however long the file.
+  int64_t FileSize(int channel);
+  // What was written on the channel is on disk when this returns.
+  void Sync(int channel);
   // Takes the data folder's lock for the rest of the run (folder_lock.h);
   // another program holding it is "Permission denied".
   void LockFolder();
@@ -40,7 +45,12 @@ class FileChannels {
     int fd;
     int32_t record_length;
     std::string name;
+    // Why the read-and-write open was refused (errno), 0 when it was not.
+    int refusal;
   };
+  // Opens with `flags` (O_RDWR or O_WRONLY), making a missing file; -errno.
+  int OpenForWriting(const std::string& name, int flags);
+  static int TransferError(const Channel& c, int error);
   Channel& Get(int channel, uint16_t site);
   int64_t StartOf(const Channel& c, int32_t number, uint16_t site) const;
   void Read(Channel& c, int64_t start, uint8_t* out, std::size_t count, uint16_t site);

@@ -1,7 +1,9 @@
 #include "editor/editor.h"
 
 #include <cstdlib>
+#include <new>
 
+#include "console/error_stop.h"
 #include "console/pc.h"
 #include "editor/entry_screen.h"
 #include "support/file_exists.h"
@@ -29,7 +31,9 @@ int16_t Editor::ReadKey() {
   return static_cast<int16_t>(static_cast<uint16_t>(first + 256 * second));
 }
 
-void Editor::RunEditor() {
+// A memory failure anywhere in the run is the error stop "Out of memory",
+// shown like every other failure of a service.
+void Editor::RunEditor() try {
   if (!support::FileExists(pc_.host_files(), kVerbListFile)) return;
   files_.OpenVerbList();
   if (!support::FileExists(pc_.host_files(), kNotesFile)) return;
@@ -56,6 +60,8 @@ void Editor::RunEditor() {
     if (entry_number_ < 1) entry_number_ = 1;
   } while (action != 0);
   if (run_modified != 0) exit_pass_.SortAndCompact(current_.record);
+} catch (const std::bad_alloc&) {
+  throw console::ErrorStop(console::messages::kOutOfMemory, kOutOfMemoryStop);
 }
 
 void Editor::Repaint(int16_t& entry_changed) {
@@ -69,11 +75,9 @@ void Editor::SavePrompt(int16_t entry_number, int16_t& run_modified) {
   screen.PrintText("Save this entry? (Y/N)", true);
   const std::string answer = pc_.keyboard().WaitForKey();
   if (answer != "Y" && answer != "y") return;
-  files_.WriteEntry(entry_number, current_.record);
-  // Only text that the user typed goes into the shared notes file: a window
-  // that was merely moved must not write its old text over other notes.
-  if (current_.record.NoteStart > 0 && !current_.note.empty() && current_.note_edited)
-    files_.StoreNote(current_.record, current_.note);
+  // Note first, then the record that points at it; both on disk before the
+  // editor goes on.
+  files_.SaveEntry(entry_number, current_.record, NoteToStore(current_));
   run_modified = -1;
 }
 
@@ -122,8 +126,8 @@ void Editor::EditEntry(int16_t& entry_number, int16_t& action, int16_t& run_modi
         Repaint(entry_changed);
         break;
       case keys::kF2:
-        text_commands_.EditNote(current_);
-        Repaint(entry_changed);
+        // A note that the notes file has no room for leaves the entry as it was.
+        if (text_commands_.EditNote(current_)) Repaint(entry_changed);
         break;
       case keys::kF3: {
         int16_t found = 0;
