@@ -60,6 +60,14 @@ std::string DataFolder::ReadWhole(const std::string& name) {
 }
 
 void DataFolder::LockForWriting() {
+  struct stat st {};
+  if (files_.FolderStat(st) < 0) {
+    // The folder did not open: say why, before anything is looked for in it.
+    const int fd = ::open(files_.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = fd < 0 ? errno : ENOENT;
+    if (fd >= 0) ::close(fd);
+    throw ToolError((shown_.empty() ? std::string(".") : shown_) + ": " + std::strerror(error));
+  }
   if (console::LockFolder(files_) != console::FolderLockResult::kBusy) return;
   const pid_t holder = console::FolderLockHolder(files_);
   const std::string folder = shown_.empty() ? "." : shown_;

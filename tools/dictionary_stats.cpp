@@ -45,8 +45,10 @@ DictionaryStats ComputeStats(const DataImage& image) {
     if (ShowsNote(r, image.notes.size())) {
       ++stats.with_note;
       Consider(stats.note, i + 1, image.NoteOf(r));
+      // Keyed by the window itself: two that differ only past the end of
+      // the file are not the same window.
       const ByteRange range = ShownRange(r, image.notes.size());
-      ++windows[{range.begin, range.end}];
+      ++windows[{range.begin, range.begin + static_cast<uint64_t>(r.NoteLength)}];
     }
   }
   for (const auto& range : ShownBytes(image.entries, image.notes.size())) stats.shown_bytes += range.end - range.begin;

@@ -6,6 +6,7 @@
 #include "console/error_stop.h"
 #include "console/file_replace.h"
 #include "console/host_files.h"
+#include "editor/data_files.h"
 #include "editor/exit_pass.h"
 #include "editor/verb_record.h"
 #include "tools/compact_journal.h"
@@ -16,6 +17,7 @@
 namespace tools {
 namespace {
 constexpr console::Location kSite{0x7C00, 0x0001};  // verbtool's own: ReplaceFile wants one
+constexpr std::size_t kMostEntries = editor::DataFiles::kMaxEntries;
 }  // namespace
 
 void FolderCompaction::Replace(const std::string& name, const std::string& bytes, const std::string& backup) {
@@ -66,6 +68,11 @@ CompactResult FolderCompaction::Run(bool notes) {
   CompactResult result;
   result.recovery = Recover();
   const std::string list_bytes = folder_.ReadWhole(editor::kVerbListFile);
+  // The editor's pass sorts the first 32767 entries and, when it cuts, drops
+  // all that follows them: entries past the limit would be lost.
+  if (const std::size_t entries = list_bytes.size() / editor::VerbRecord::kSize; entries > kMostEntries)
+    throw ToolError(folder_.Shown(editor::kVerbListFile) + ": " + std::to_string(entries) +
+                    " entries, more than the " + std::to_string(kMostEntries) + " the editor takes; nothing changed");
   result.list = CompactVerbList(list_bytes);
   result.notes = notes;
   if (!notes) {

@@ -81,8 +81,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool key(string_t& name) override {
     JsonValue& object = *open_.back();
     for (const auto& member : object.members)
-      if (member.first == name) return Fail(position_.last_line, "member " + QuoteInput(name) + " given twice");
-    object.members.emplace_back(std::move(name), JsonValue{});
+      if (member.name == name) return Fail(position_.last_line, "member " + QuoteInput(name) + " given twice");
+    object.members.push_back({std::move(name), JsonValue{}});
     return true;
   }
   bool parse_error(std::size_t, const std::string& last_token, const nlohmann::detail::exception& error) override {
@@ -117,7 +117,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     } else if (open_.back()->kind == JsonValue::Kind::kArray) {
       slot = &open_.back()->items.emplace_back();
     } else {
-      slot = &open_.back()->members.back().second;
+      slot = &open_.back()->members.back().value;
     }
     slot->kind = kind;
     slot->line = line;

@@ -11,6 +11,8 @@
 
 namespace tools {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
   Kind kind = Kind::kNull;
@@ -18,9 +20,14 @@ struct JsonValue {
   bool boolean = false;
   std::string text;  // a number as written, or a string's UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in file order
+  std::vector<JsonMember> members;  // in file order
 
   const char* KindName() const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 class JsonError : public std::runtime_error {

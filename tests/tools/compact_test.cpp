@@ -396,3 +396,36 @@ TEST(CompactTest, WritingCommandsRefuseWhileAnotherHoldsTheLockAndReadingOnesWor
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompactTest, RefusesAListLongerThanTheEditorTakes) {
+  testing_support::TempFolder folder;
+  std::string list;
+  const auto marked = tools_test::Entry("~gone").Encode();
+  for (int i = 0; i < 32768; ++i) list.append(marked.begin(), marked.end());
+  folder.Write(editor::kVerbListFile, list);
+  folder.Write(editor::kNotesFile, "");
+  const auto result = tools_test::RunTool({"-C", folder.path(), "compact"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_NE(result.err.find("32768 entries, more than the 32767 the editor takes; nothing changed"), std::string::npos)
+      << result.err;
+  EXPECT_EQ(folder.Read(editor::kVerbListFile), list);
+}
+
+TEST(CompactTest, AFolderThatIsNotThereIsNamed) {
+  testing_support::TempFolder folder;
+  folder.Write("file", "\tgehen\t\t\t\t\t\t\n");
+  for (const auto& [dir, reason] : std::vector<std::pair<std::string, std::string>>{
+           {folder.File("missing"), "No such file or directory"}, {folder.File("file"), "Not a directory"}}) {
+    for (const char* command : {"compact", "import"}) {
+      std::vector<std::string> args = {"-C", dir, command};
+      if (std::string(command) == "import") args.push_back(folder.File("file"));
+      const auto result = tools_test::RunTool(args);
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.err, "verbtool: " + dir + ": " + reason + "\n") << command;
+    }
+  }
+}
+
+}  // namespace
