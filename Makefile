@@ -14,7 +14,11 @@ DEPS      = bash scripts/ensure-deps.sh
 # Ninja, where it is installed, compiles every layer at once; a build folder
 # keeps the generator it was first configured with.
 GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja)
-CONFIGURE = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(CMAKE_FLAGS) $(2) >/dev/null
+CMAKE_CONFIGURE = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(CMAKE_FLAGS) $(2)
+CONFIGURE = $(CMAKE_CONFIGURE) >/dev/null
+# The same with its notices (such as a test that will be skipped) shown only
+# when it fails: the demo needs none of them.
+CONFIGURE_QUIET = out=$$($(CMAKE_CONFIGURE) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
 
 .PHONY: all build programs demo test test-fast sanitize bench fuzz deb install clean
 
@@ -29,7 +33,7 @@ build:
 # The two programs alone.
 programs:
 	@$(DEPS) build tools
-	@$(call CONFIGURE,$(BUILD))
+	@$(call CONFIGURE_QUIET,$(BUILD))
 	@cmake --build $(BUILD) -j $(JOBS) --target verbed verbtool
 
 # The sample dictionary is copied into demo/ only when demo/ holds no data

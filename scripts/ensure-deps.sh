@@ -15,6 +15,7 @@
 #                        it with FLAGS
 #   fuzzer COMPILER      COMPILER links a libFuzzer target
 #   py MODULE            python3 imports MODULE
+#   file PATH            PATH exists (data that no program stands for)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 [ $# -gt 0 ] || { echo "usage: $0 LIST..." >&2; exit 2; }
@@ -47,6 +48,7 @@ found() {
         links "$1" -fsanitize=fuzzer
       ;;
     py) python3 -c "import $1" >/dev/null 2>&1 ;;
+    file) [ -e "$1" ] ;;
     *) echo "ensure-deps: unknown check '$kind'" >&2; exit 2 ;;
   esac
 }
