@@ -51,3 +51,29 @@ void VideoMemory::WriteCell(uint16_t segment, uint16_t offset, uint8_t character
 }
 
 }  // namespace console
+
+namespace console {
+
+void VideoMemory::WriteCells(uint16_t segment, uint16_t offset, std::span<const uint8_t> text, uint8_t attribute) {
+  const uint32_t linear = Linear(segment, offset);
+  const std::size_t bytes = text.size() * 2;
+  // Offsets wrap within their segment, so a run that would pass the
+  // segment's end, or that does not lie inside the buffer, goes cell by cell.
+  if (text.empty()) return;
+  if (linear < kBaseAddress || linear - kBaseAddress + bytes > kSize || offset + bytes > 0x10000) {
+    for (std::size_t i = 0; i < text.size(); ++i)
+      WriteCell(segment, static_cast<uint16_t>(offset + 2 * i), text[i], attribute);
+    return;
+  }
+  const uint32_t first = linear - kBaseAddress;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    bytes_[first + 2 * i] = text[i];
+    bytes_[first + 2 * i + 1] = attribute;
+  }
+  // Every block the run touched gets the stamp (one count for the run).
+  ++write_count_;
+  for (std::size_t block = first / kBlockSize; block <= (first + bytes - 1) / kBlockSize; ++block)
+    block_stamps_[block] = write_count_;
+}
+
+}  // namespace console

@@ -24,6 +24,9 @@ class VideoMemory {
   void Write(uint16_t segment, uint16_t offset, uint8_t value);
   // A character and its attribute, as two consecutive bytes.
   void WriteCell(uint16_t segment, uint16_t offset, uint8_t character, uint8_t attribute);
+  // Characters `text` from segment:offset on, one cell each, all with
+  // `attribute`: what WriteCell would leave, cell by cell.
+  void WriteCells(uint16_t segment, uint16_t offset, std::span<const uint8_t> text, uint8_t attribute);
   // `length` bytes from segment:offset, or an empty view when they do not
   // all lie inside the buffer.
   std::span<const uint8_t> View(uint16_t segment, uint16_t offset, std::size_t length) const;

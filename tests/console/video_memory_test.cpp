@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace console {
 namespace {
 
@@ -46,6 +50,40 @@ TEST(VideoMemoryTest, ViewsAreWhollyInsideOrEmpty) {
   EXPECT_EQ(memory.View(0xB800, 0x7FFF, 2).size(), 0u);  // runs past the end
   EXPECT_EQ(memory.View(0xB800, 0x7FFF, 1).size(), 1u);
   EXPECT_EQ(memory.View(0xA000, 0, 16).size(), 0u);
+}
+
+// A run of cells leaves every byte as WriteCell would, cell by cell,
+// inside the buffer, across its end and where the offset wraps; the blocks
+// it wrote are marked as written since, the others not.
+TEST(VideoMemoryTest, WriteCellsLeavesWhatWriteCellLeavesAndMarksItsBlocks) {
+  struct Case {
+    uint16_t segment, offset;
+    std::size_t cells;
+  };
+  const Case cases[] = {
+      {0xB800, 0, 80},  {0xB800, 0x0F9E, 3}, {0xB800, 0x7FF0, 20}, {0xB000, 0xFFF8, 8},
+      {0xBF00, 0xFFF0, 16}, {0xAFFF, 0x000A, 4}, {0xB800, 0x100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.segment) + ":" + std::to_string(c.offset) + " x" + std::to_string(c.cells));
+    VideoMemory run;
+    VideoMemory cells;
+    std::vector<uint8_t> text;
+    for (std::size_t i = 0; i < c.cells; ++i) text.push_back(static_cast<uint8_t>('A' + i % 26));
+    const uint64_t before = run.write_count();
+    run.WriteCells(c.segment, c.offset, text, 0x1E);
+    for (std::size_t i = 0; i < c.cells; ++i)
+      cells.WriteCell(c.segment, static_cast<uint16_t>(c.offset + 2 * i), text[i], 0x1E);
+    const std::span<const uint8_t> a = run.View(0xB000, 0, VideoMemory::kSize);
+    const std::span<const uint8_t> b = cells.View(0xB000, 0, VideoMemory::kSize);
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
+    for (std::size_t index = 0; index < VideoMemory::kSize; index += VideoMemory::kBlockSize) {
+      bool written = false;
+      for (std::size_t k = index; k < index + VideoMemory::kBlockSize; ++k) written = written || a[k] != 0;
+      EXPECT_EQ(run.WrittenSince(index, VideoMemory::kBlockSize, before), written) << index;
+    }
+  }
 }
 
 }  // namespace
