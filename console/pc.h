@@ -43,7 +43,7 @@ class Pc {
   // The 80x25 cells of the active page, character then attribute each.
   std::span<const uint8_t> TextPage() const;
   // Where the active page starts in video memory (an index for
-  // VideoMemory::WrittenSince); meaningful while TextPage() is not empty.
+  // VideoMemory::ChangedSince); meaningful while TextPage() is not empty.
   std::size_t TextPageIndex() const;
   // A screen row's characters as bytes.
   std::string RowText(int row) const;

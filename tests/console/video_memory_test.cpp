@@ -70,7 +70,7 @@ TEST(VideoMemoryTest, WriteCellsLeavesWhatWriteCellLeavesAndMarksItsBlocks) {
     VideoMemory cells;
     std::vector<uint8_t> text;
     for (std::size_t i = 0; i < c.cells; ++i) text.push_back(static_cast<uint8_t>('A' + i % 26));
-    const uint64_t before = run.write_count();
+    const uint64_t before = run.change_count();
     run.WriteCells(c.segment, c.offset, text, 0x1E);
     for (std::size_t i = 0; i < c.cells; ++i)
       cells.WriteCell(c.segment, static_cast<uint16_t>(c.offset + 2 * i), text[i], 0x1E);
@@ -81,9 +81,34 @@ TEST(VideoMemoryTest, WriteCellsLeavesWhatWriteCellLeavesAndMarksItsBlocks) {
     for (std::size_t index = 0; index < VideoMemory::kSize; index += VideoMemory::kBlockSize) {
       bool written = false;
       for (std::size_t k = index; k < index + VideoMemory::kBlockSize; ++k) written = written || a[k] != 0;
-      EXPECT_EQ(run.WrittenSince(index, VideoMemory::kBlockSize, before), written) << index;
+      EXPECT_EQ(run.ChangedSince(index, VideoMemory::kBlockSize, before), written) << index;
     }
   }
+}
+
+// Writing what a byte holds already changes nothing; any other value does,
+// whichever way it is written.
+TEST(VideoMemoryTest, OnlyWritesThatChangeABytePassTheStamp) {
+  VideoMemory memory;
+  const std::vector<uint8_t> text = {'a', 'b', 'c'};
+  memory.WriteCells(0xB800, 0x40, text, 7);
+  memory.Write(0xB800, 0x10, 'x');
+  const uint64_t stamp = memory.change_count();
+  const std::size_t cells = VideoMemory::IndexOf(0xB800, 0x40);
+  const std::size_t byte = VideoMemory::IndexOf(0xB800, 0x10);
+  memory.WriteCells(0xB800, 0x40, text, 7);
+  memory.WriteCell(0xB800, 0x42, 'b', 7);
+  memory.Write(0xB800, 0x10, 'x');
+  EXPECT_EQ(memory.change_count(), stamp);
+  EXPECT_FALSE(memory.ChangedSince(cells, 6, stamp));
+  EXPECT_FALSE(memory.ChangedSince(byte, 1, stamp));
+  memory.WriteCell(0xB800, 0x44, 'c', 0x70);  // the attribute alone
+  EXPECT_TRUE(memory.ChangedSince(cells, 6, stamp));
+  EXPECT_FALSE(memory.ChangedSince(byte, 1, stamp));
+  const uint64_t later = memory.change_count();
+  memory.Write(0xB800, 0x10, 'y');
+  EXPECT_TRUE(memory.ChangedSince(byte, 1, later));
+  EXPECT_FALSE(memory.ChangedSince(cells, 6, later));
 }
 
 }  // namespace
