@@ -25,7 +25,9 @@ TerminalView ViewFor(int terminal_rows, int terminal_columns, bool bottom_row_us
   view.too_small = TooSmall(terminal_rows, terminal_columns);
   const int notice_rows = view.too_small ? static_cast<int>(TooSmallNotice(terminal_rows, terminal_columns).size()) : 0;
   const int available = std::max(0, terminal_rows - notice_rows);
-  view.first_pc_row = available < kPcRows && bottom_row_used ? 2 : 1;
+  // A terminal that is too small shows the top of the screen: it is only
+  // there until the terminal is made larger.
+  view.first_pc_row = !view.too_small && available < kPcRows && bottom_row_used ? 2 : 1;
   view.rows = std::min(available, kPcRows - view.first_pc_row + 1);
   view.columns = std::clamp(terminal_columns, 0, kPcColumns);
   return view;

@@ -5,8 +5,9 @@
 // rows 1 to 24 while row 25 is blank (the entry screen never writes it) and
 // rows 2 to 25 as soon as row 25 holds anything (a scroll at the bottom, an
 // error stop's report), so that no text is ever hidden.  Anything smaller
-// is too small: what fits is shown with a notice in the bottom rows, and
-// keys are not acted on until the terminal is larger again.
+// is too small: what fits of the top of the screen is shown with a notice in
+// the bottom rows, and keys are not acted on until the terminal is larger
+// again.
 #include <cstdint>
 #include <span>
 #include <string>

@@ -11,6 +11,7 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -140,6 +141,56 @@ TEST_F(ScreenPainterTest, WithoutUtf8EveryByteIsAsciiAndNoCellIsLostToABlank) {
             std::string::npos);
 }
 
+// A Latin-1 locale compiled into a folder of the test's own (localedef, from
+// the locales package), found through LOCPATH.
+class Latin1Locale {
+ public:
+  Latin1Locale() {
+    char folder[] = "/tmp/verbed-locale.XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return;
+    folder_ = folder;
+    const std::string command =
+        "localedef -i de_DE -f ISO-8859-1 '" + folder_ + "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    static_cast<void>(status);  // localedef warns with a status of 1; the files decide
+    ok_ = ::access((folder_ + "/de_DE.ISO-8859-1/LC_CTYPE").c_str(), R_OK) == 0;
+    const char* before = std::getenv("LOCPATH");
+    had_locpath_ = before != nullptr;
+    if (had_locpath_) locpath_ = before;
+    ::setenv("LOCPATH", folder_.c_str(), 1);
+  }
+  ~Latin1Locale() {
+    if (had_locpath_) ::setenv("LOCPATH", locpath_.c_str(), 1);
+    else ::unsetenv("LOCPATH");
+    if (!folder_.empty()) {
+      const int status = std::system(("rm -rf '" + folder_ + "'").c_str());
+      static_cast<void>(status);
+    }
+  }
+  Latin1Locale(const Latin1Locale&) = delete;
+  Latin1Locale& operator=(const Latin1Locale&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string folder_;
+  bool ok_ = false;
+  bool had_locpath_ = false;
+  std::string locpath_;
+};
+
+TEST_F(ScreenPainterTest, InALatin1LocaleTheGlyphsLatin1HasGoOutInIt) {
+  Latin1Locale locale;
+  ASSERT_TRUE(locale.ok()) << "localedef could not compile de_DE.ISO-8859-1";
+  PtyScreen pty("xterm-256color", "de_DE.ISO-8859-1");
+  ASSERT_TRUE(pty.ok());
+  painter_.Setup(false, pty.output_fd());
+  // ä ö ü ß Ä Ö Ü é, then box drawing and a smiley, which Latin-1 lacks.
+  Write(pc_, 5, 1, "\x84\x94\x81\xE1\x8E\x99\x9A\x82|\xC4\xB3\xDA\x01|");
+  painter_.Show(pc_);
+  const std::string output = pty.Take();
+  EXPECT_NE(output.find("\xE4\xF6\xFC\xDF\xC4\xD6\xDC\xE9|-|+o|"), std::string::npos);
+}
+
 TEST_F(ScreenPainterTest, ColoursAreAlwaysExplicit) {
   struct Case {
     const char* term;
@@ -247,7 +298,8 @@ TEST_F(ScreenPainterTest, ASmallTerminalShowsANoticeAndTheWholeScreenReturns) {
   painter_.Resized();
   painter_.Show(pc_);
   std::string output = pty.Take();
-  EXPECT_NE(output.find("Terminal 60x20 is too small: verbed needs 80x25"), std::string::npos);
+  EXPECT_NE(output.find("Terminal 60x20 is too small: verbed needs 80x24"), std::string::npos);
+  EXPECT_NE(output.find("Keys wait for a larger terminal"), std::string::npos);
   EXPECT_NE(output.find("FIRST"), std::string::npos);
   pty.Resize(25, 80);
   painter_.Resized();
