@@ -104,8 +104,14 @@ int main(int argc, char** argv) {
         // The console itself failed; the report still reaches stderr below.
       }
     } catch (const std::bad_alloc&) {
-      lines.push_back(console::ErrorStop(console::messages::kOutOfMemory, {0x1000, 0x0001}).ReportLine());
+      // Outside the editor's run (which makes this the error stop itself).
+      const console::ErrorStop stop(console::messages::kOutOfMemory, editor::Editor::kOutOfMemoryStop);
+      lines.push_back(stop.ReportLine());
       status = 255;
+      try {
+        console::ShowErrorStop(pc, stop);
+      } catch (const std::exception&) {
+      }
     }
   }
   terminal.Stop();
