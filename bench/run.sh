@@ -69,8 +69,11 @@ log="$build_dir/bench-build.log"
 if [ -z "$verbed" ]; then
   verbed="$build_dir/verbed"
   echo "building verbed (optimised) in $build_dir ..."
+  # Warnings do not stop the optimised build: GCC 12 at -O3 warns where
+  # the normal builds do not (-Wrestrict inside std::string), and the
+  # figures should not wait for that.
   if cmake -S "$source_dir" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-       -DVERBED_TESTS=OFF -DVERBED_BENCH="$have_gbench" >"$log" 2>&1 \
+       -DVERBED_TESTS=OFF -DVERBED_BENCH="$have_gbench" -DVERBED_WERROR=OFF >"$log" 2>&1 \
      && cmake --build "$build_dir" --target verbed >>"$log" 2>&1; then
     :
   else

@@ -571,13 +571,13 @@ def judge(key_results, idle, startup, growth_rows):
         verdicts.append(("Start-up under vim's", "%s (%s ms against %s ms)" % (
             ok(v["median_ns"] < w["median_ns"]), stats.ms(v["median_ns"]), stats.ms(w["median_ns"]))))
     if growth_rows and growth_rows[0]:
+        # The last entry is found by the exact pass alone; a missing verb
+        # also appends (and saves) an entry, so it is reported, not judged.
         for r in growth_rows[0]:
-            for kind in ("last", "miss"):
-                if r.get(kind + "_ns") is not None:
-                    verdicts.append(("Lookup of the %s at %d entries under the time of a hit" % (
-                        "last entry" if kind == "last" else "missing verb", r["n"]),
-                        "%s (%s us against %s us)" % (ok(r[kind + "_ns"] <= r["median_ns"]),
-                                                      stats.us(r[kind + "_ns"]), stats.us(r["median_ns"]))))
+            verdicts.append(("Lookup of the last entry at %d entries under the time of a hit" % r["n"],
+                             "%s (%s us against %s us; a missing verb, appended: %s us)" % (
+                                 ok(r["last_ns"] <= r["median_ns"]), stats.us(r["last_ns"]),
+                                 stats.us(r["median_ns"]), stats.us(r["miss_ns"]))))
     if growth_rows:
         for label, rows in (("Lookup", growth_rows[0]), ("Exit pass", growth_rows[1])):
             if rows:
