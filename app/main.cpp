@@ -37,7 +37,8 @@ std::string ExitPassLine(const editor::ExitPass::Summary& summary, const std::st
 }
 
 std::string FolderBusyLine(const std::string& folder, pid_t holder) {
-  std::string line = "verbed: another editor holds " + (folder == "." ? std::string("this folder") : "the folder " + folder);
+  std::string line = "verbed: another editor holds ";
+  line += folder == "." ? "this folder" : "the folder " + folder;
   if (holder > 0) line += " (process " + std::to_string(holder) + ")";
   return line;
 }

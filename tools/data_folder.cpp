@@ -7,8 +7,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
+#include "console/folder_lock.h"
 #include "console/host_files.h"
 #include "tools/tool_error.h"
 
@@ -20,11 +22,11 @@ std::string DataFolder::Shown(const std::string& name) const {
   return shown_ + "/" + name;
 }
 
-void DataFolder::Fail(const std::string& name, int error) {
+void DataFolder::Fail(const std::string& name, int error) const {
   throw ToolError(Shown(name) + ": " + std::strerror(error));
 }
 
-std::string DataFolder::ReadWhole(const std::string& name) {
+int DataFolder::OpenForReading(const std::string& name, uint64_t& size) {
   // Non-blocking, so that a FIFO in the file's place cannot hang the open.
   const int fd = files_.Open(name, O_RDONLY | O_NONBLOCK);
   if (fd < 0) Fail(name, -fd);
@@ -33,10 +35,20 @@ std::string DataFolder::ReadWhole(const std::string& name) {
     files_.Close(fd);
     throw ToolError(Shown(name) + ": not a regular file");
   }
+  size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+std::string DataFolder::ReadWhole(const std::string& name) {
+  uint64_t size = 0;
+  const int fd = OpenForReading(name, size);
   std::string bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+    bytes.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
+    files_.Close(fd);
+    throw ToolError(Shown(name) + ": too large to read");
+  } catch (const std::length_error&) {
     files_.Close(fd);
     throw ToolError(Shown(name) + ": too large to read");
   }
@@ -45,6 +57,23 @@ std::string DataFolder::ReadWhole(const std::string& name) {
   if (got < 0) Fail(name, static_cast<int>(-got));
   bytes.resize(static_cast<std::size_t>(got));  // the file may have shrunk meanwhile
   return bytes;
+}
+
+void DataFolder::LockForWriting() {
+  struct stat st {};
+  if (files_.FolderStat(st) < 0) {
+    // The folder did not open: say why, before anything is looked for in it.
+    const int fd = ::open(files_.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = fd < 0 ? errno : ENOENT;
+    if (fd >= 0) ::close(fd);
+    throw ToolError((shown_.empty() ? std::string(".") : shown_) + ": " + std::strerror(error));
+  }
+  if (console::LockFolder(files_) != console::FolderLockResult::kBusy) return;
+  const pid_t holder = console::FolderLockHolder(files_);
+  const std::string folder = shown_.empty() ? "." : shown_;
+  throw ToolError(folder + ": the data files are in use by another program" +
+                  (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                  ", an open editor or another verbtool; nothing changed");
 }
 
 DataImage DataFolder::Read() {

@@ -1,6 +1,7 @@
 #pragma once
-// A small JSON reader for import files: the whole value tree, each value
-// with the line it starts on, strings as UTF-8 (\u0000 included).
+// JSON text as a tree of values, each with the line it starts on, strings
+// as UTF-8 (\u0000 included).  The parsing is nlohmann-json's (its SAX
+// interface); this adds the lines, a depth limit and duplicate names.
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -10,6 +11,8 @@
 
 namespace tools {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
   Kind kind = Kind::kNull;
@@ -17,9 +20,14 @@ struct JsonValue {
   bool boolean = false;
   std::string text;  // a number as written, or a string's UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in file order
+  std::vector<JsonMember> members;  // in file order
 
   const char* KindName() const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 class JsonError : public std::runtime_error {
@@ -32,7 +40,7 @@ class JsonError : public std::runtime_error {
 };
 
 // Throws JsonError for text that is not one JSON value, for a member name
-// given twice, and for nesting deeper than kMaxDepth.
+// given twice, and for nesting deeper than kMaxJsonDepth.
 JsonValue ParseJson(std::string_view text);
 inline constexpr int kMaxJsonDepth = 64;
 

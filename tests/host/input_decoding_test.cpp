@@ -47,6 +47,8 @@ TEST(InputDecodingTest, TypedBytesInEachCharset) {
       // No locale (C/POSIX): a UTF-8 terminal all the same.
       {"ANSI_X3.4-1968", {"h\xC3\xB6ren"}, horen},
       {"ANSI_X3.4-1968", {"\xF6"}, {kNoKey}},  // not UTF-8: no character
+      {"", {"h\xC3\xB6ren"}, horen},                    // no charset named: UTF-8
+      {"NO-SUCH-CHARSET", {"h\xC3\xB6ren"}, horen},     // one iconv does not know: UTF-8
       {"ISO-8859-1", {"h\xF6ren"}, horen},
       {"ISO-8859-1", {"\xE4\xDF\xDC"}, {Cp437(132), Cp437(225), Cp437(154)}},
       {"ISO-8859-1", {"\xC3\xB6"}, {kNoKey, kNoKey}},  // UTF-8 bytes: Ã and ¶, neither typable
