@@ -118,16 +118,23 @@ if [ -f "$build_dir/CMakeCache.txt" ] && cmake --build "$build_dir" --target ver
   echo "verbtool on the largest files:"
   "$python" "$here/verbtool/large_files.py" --verbtool "$build_dir/verbtool" --out "$build_dir/verbtool.md" \
     && { echo; cat "$build_dir/verbtool.md"; } >>"$here/results.md"
+  # verbtool's own speed benchmark (find and export against cat, compact,
+  # notes without line breaks).
+  if [ -f "$here/verbtool/verbtool_bench.py" ]; then
+    echo
+    echo "verbtool speed:"
+    "$python" "$here/verbtool/verbtool_bench.py" --verbtool "$build_dir/verbtool" | tee "$build_dir/verbtool_speed.md"
+    { echo; sed 's/^# /## /;t;s/^## /### /' "$build_dir/verbtool_speed.md"; } >>"$here/results.md"
+  fi
 else
   echo "verbtool figures skipped (needs a verbtool build and /usr/bin/time; see $log)" >&2
 fi
 
-# --- hooks for benchmarks that other parts of the project add ----------------
+# --- Google Benchmark programs that other parts of the project add ----------
 # Each runs when its target exists in bench/CMakeLists.txt and is skipped
-# (with a line in the report) until then.
-#   bench_save_cost: the cost of one durable save (Google Benchmark).
-#   bench_verbtool:  verbtool's own export and find benchmarks.
-for target in bench_save_cost bench_verbtool; do
+# (with a line in the report) until then.  Add a new one to this list.
+#   bench_save_cost: the cost of one durable save.
+for target in bench_save_cost; do
   if [ "$have_gbench" = ON ] && [ -f "$build_dir/CMakeCache.txt" ] \
      && cmake --build "$build_dir" --target "$target" >>"$log" 2>&1 && [ -x "$build_dir/bench/$target" ]; then
     echo

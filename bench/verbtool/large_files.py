@@ -6,8 +6,9 @@ most of them is generated; each command runs several times under GNU time
 (`/usr/bin/time -f %M`: the peak resident set in kB of the command itself),
 timed from start to exit.  Prints a markdown section for the benchmark report.
 
-Commands measured are those verbtool has: export (tsv, json), check,
-import.  `find` is measured when `verbtool --help` lists it.
+Commands measured: export (tsv, json, and csv, lift, html where verbtool
+has them), check, import, and find and stats where `verbtool --help` names
+them.  bench/verbtool/verbtool_bench.py measures the speeds in more detail.
 
     python3 bench/verbtool/large_files.py --verbtool build/verbtool [--runs 5]
 """
@@ -31,15 +32,16 @@ ENTRIES = 32767
 TIME = "/usr/bin/time"
 
 
-def timed(argv, stdin_path=None, stdout_path=os.devnull):
-    """(seconds, peak kB) of one run; raises on a failed command."""
+def timed(argv, stdin_path=None, stdout_path=os.devnull, allowed=(0,)):
+    """(seconds, peak kB) of one run; raises when the exit status is not
+    among `allowed`."""
     with open(stdin_path or os.devnull, "rb") as stdin, open(stdout_path, "wb") as stdout:
         start = time.perf_counter()
         done = subprocess.run([TIME, "-f", "%M", "-o", "/dev/stderr"] + argv, stdin=stdin, stdout=stdout,
                               stderr=subprocess.PIPE, text=True)
         seconds = time.perf_counter() - start
     last = done.stderr.strip().splitlines()[-1] if done.stderr.strip() else ""
-    if done.returncode != 0:
+    if done.returncode not in allowed:
         raise RuntimeError("%s failed (%d): %s" % (" ".join(argv), done.returncode, done.stderr.strip()[-300:]))
     return seconds, int(last)
 
@@ -75,11 +77,18 @@ def main():
             ("import (tsv, --force)", lambda: timed([tool, "-C", target, "import", "--force", "-"], export_tsv)),
             ("import (json, --force)", lambda: timed([tool, "-C", target, "import", "--force", "-"], export_json)),
         ]
-        # Hook: the toolkit's find, once verbtool has it (a verb near the end
-        # of the list, so that a linear search shows).
-        if "find" in help_text.split():
+        # The commands and formats that not every verbtool has: measured
+        # where `verbtool --help` names them.
+        for fmt in ("csv", "lift", "html"):
+            if fmt in help_text:
+                commands.append(("export (%s)" % fmt, lambda f=fmt: timed([tool, "-C", data, "export", "--format=" + f])))
+        if "--verb=RE" in help_text:
             verb = entries[-2]["verb"]
-            commands.append(("find (one verb)", lambda: timed([tool, "-C", data, "find", verb])))
+            commands.append(("find --verb (one verb)", lambda: timed([tool, "-C", data, "find", "--verb=^%s$" % verb])))
+            commands.append(("find --text (count)", lambda: timed([tool, "-C", data, "find", "--text=ab.*cd", "--count"],
+                                                                    allowed=(0, 1))))
+        if "stats" in help_text.split():
+            commands.append(("stats", lambda: timed([tool, "-C", data, "stats"])))
 
         out = ["## verbtool on the largest files", ""]
         out.append("%d entries: verblist.vrb %d bytes, Verbnote.vrb %d bytes; export as tsv %d bytes, as json "
@@ -100,9 +109,6 @@ def main():
             out.append("| %s | %.0f | %.0f | %s | %d |" % (
                 name, med * 1e3, max(secs) * 1e3, "%.0f" % (ENTRIES / med) if med > 0 else "> %d" % (ENTRIES * 100),
                 max(r[1] for r in results)))
-        if "find" not in help_text.split():
-            out.append("")
-            out.append("`verbtool find` is not there yet: its row appears once `verbtool --help` lists it.")
         text = "\n".join(out) + "\n"
         print(text)
         if args.out:
