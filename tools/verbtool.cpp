@@ -25,10 +25,8 @@
 #include "tools/folder_compaction.h"
 #include "tools/folder_source.h"
 #include "tools/import_builder.h"
-#include "tools/json_format.h"
 #include "tools/terminal_width.h"
 #include "tools/tool_error.h"
-#include "tools/tsv_format.h"
 
 namespace tools {
 namespace {
