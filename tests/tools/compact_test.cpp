@@ -22,6 +22,7 @@
 #include "tools/compact_journal.h"
 #include "tools/folder_compaction.h"
 #include "tools/list_compaction.h"
+#include "tools/note_windows.h"
 #include "tools/notes_compaction.h"
 
 namespace {
@@ -424,6 +425,42 @@ TEST(CompactTest, AFolderThatIsNotThereIsNamed) {
       const auto result = tools_test::RunTool(args);
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.err, "verbtool: " + dir + ": " + reason + "\n") << command;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random windows of every kind over random notes: after the cut every
+// entry shows what it showed, and the file holds only shown bytes (and at
+// most the one byte that keeps a window at its end loadable).
+TEST(CompactNotesTest, RandomWindowsShowTheSameTextInOnlyTheShownBytes) {
+  std::mt19937 random(1363);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::uniform_int_distribution<int> size_of(0, 300);
+    std::string notes(static_cast<std::size_t>(size_of(random)), '\0');
+    for (char& c : notes) c = static_cast<char>(random() % 256);
+    const auto size = static_cast<int32_t>(notes.size());
+    std::uniform_int_distribution<int32_t> start_of(-3, size + 5);
+    std::uniform_int_distribution<int> length_of(-3, 60);
+    std::vector<editor::VerbRecord> entries;
+    const int count = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i)
+      entries.push_back(tools_test::Entry("v", 0, start_of(random), static_cast<int16_t>(length_of(random))));
+    const auto result = tools::CompactNotes(entries, notes);
+    const auto shown = tools::ShownBytes(entries, notes.size());
+    uint64_t shown_total = 0;
+    for (const auto& range : shown) shown_total += range.end - range.begin;
+    EXPECT_GE(result.notes.size(), shown_total);
+    EXPECT_LE(result.notes.size(), shown_total + 1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(tools::DataImage::LoadNoteWindow(result.notes, result.entries[i]),
+                tools::DataImage::LoadNoteWindow(notes, entries[i]))
+          << "entry " << i + 1 << " at " << entries[i].NoteStart << "," << entries[i].NoteLength;
+      EXPECT_EQ(result.entries[i].NoteLength, entries[i].NoteLength);
     }
   }
 }
