@@ -25,6 +25,8 @@
 #include "tools/folder_compaction.h"
 #include "tools/folder_source.h"
 #include "tools/import_builder.h"
+#include "tools/language_tag.h"
+#include "tools/quote_input.h"
 #include "tools/terminal_width.h"
 #include "tools/tool_error.h"
 
@@ -82,6 +84,14 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   CLI::App* export_command = app.add_subcommand("export")->fallthrough();
   export_command->add_option("--format", options.format)
       ->check(CLI::IsMember(format_names).description(""));
+  const CLI::Validator language_tag(
+      [](const std::string& tag) {
+        return IsLanguageTag(tag) ? std::string() : QuoteInput(tag) + " is not a language tag (such as de or en-GB)";
+      },
+      "");
+  const CLI::Option* lang = export_command->add_option("--lang", options.export_settings.lang)->check(language_tag);
+  const CLI::Option* meta_lang =
+      export_command->add_option("--meta-lang", options.export_settings.meta_lang)->check(language_tag);
   CLI::App* import_command = app.add_subcommand("import")->fallthrough();
   import_command->add_flag("-f,--force", options.force);
   import_command->add_option("FILE", options.operands);
@@ -123,6 +133,8 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
     if (options.operands.size() > 1) throw UsageError("extra operand '" + options.operands[1] + "'");
   }
   if (options.format.empty()) options.format = ExportFormats().front().name;
+  if ((lang->count() > 0 || meta_lang->count() > 0) && options.format != "lift" && options.format != "html")
+    throw UsageError("--lang and --meta-lang are for the lift and html formats");
 }
 
 }  // namespace
@@ -142,7 +154,8 @@ std::string Verbtool::HelpText() {
          "Commands:\n"
          "  export   write every entry and the whole notes file to standard output\n"
          "  import   build both data files from an export or a hand-written file;\n"
-         "           FILE - reads standard input; the format is told apart by itself\n"
+         "           FILE - reads standard input; TSV, JSON or CSV is told apart by\n"
+         "           itself (a FILE named *.csv is read as CSV)\n"
          "  check    report faults in the data files, one line per fault\n"
          "  find     print the entries that pass every filter given\n"
          "  stats    count entries, flags, notes and the bytes the notes use\n"
@@ -156,6 +169,8 @@ std::string Verbtool::HelpText() {
          "                       the current folder)\n"
          "      --format=FORMAT  export as " + ExportFormatNames(" or ") + " (" +
          std::string(ExportFormats().front().name) + " is the default)\n"
+         "      --lang=TAG       lift and html: the language of the verbs (de)\n"
+         "      --meta-lang=TAG  lift and html: the language of definitions and notes (en)\n"
          "  -f, --force          let import replace existing data files\n"
          "      --notes          compact the notes file too (kept as Verbnote.vrb.bak)\n"
          "      --help           display this help and exit\n"
@@ -231,7 +246,7 @@ int Verbtool::Import(const Options& options, std::istream& in, std::ostream& err
   } else {
     text = ReadInputFile(source);
   }
-  ImportDocument document = ImportFormatOf(text).read(text, codec_);
+  ImportDocument document = ImportFormatOf(source, text).read(text, codec_);
   const DataImage image = BuildImage(document);
   if (!document.issues.empty()) {
     std::stable_sort(document.issues.begin(), document.issues.end(),

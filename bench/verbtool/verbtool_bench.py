@@ -94,7 +94,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--verbtool", default="build/verbtool")
     parser.add_argument("--runs", type=int, default=5)
-    parser.add_argument("--formats", default="tsv,json", help="export formats to time")
+    parser.add_argument("--formats", default="tsv,json,csv,lift,html", help="export formats to time")
     args = parser.parse_args()
     tool = os.path.abspath(args.verbtool)
     if not os.access(tool, os.X_OK):

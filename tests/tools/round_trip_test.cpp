@@ -113,7 +113,7 @@ TEST_P(RoundTripTest, ImportOfExportGivesBackBothFiles) {
 }
 
 // The export is text: valid UTF-8 whose only control characters are the
-// line ends (and, in TSV, the tabs between fields).
+// line ends (CR LF in CSV) and, in TSV, the tabs between fields.
 TEST_P(RoundTripTest, ExportHoldsNoRawControlBytes) {
   const std::string format = GetParam();
   TempFolder folder;
@@ -125,12 +125,13 @@ TEST_P(RoundTripTest, ExportHoldsNoRawControlBytes) {
     const auto c = tools::NextCodePoint(exported.out, pos);
     ASSERT_TRUE(c.has_value()) << "not UTF-8 at byte " << pos;
     if (*c < 0x20 || *c == 0x7F) {
-      EXPECT_TRUE(*c == U'\n' || (*c == U'\t' && format == "tsv")) << "control character " << static_cast<uint32_t>(*c);
+      EXPECT_TRUE(*c == U'\n' || (*c == U'\t' && format == "tsv") || (*c == U'\r' && format == "csv"))
+          << "control character " << static_cast<uint32_t>(*c);
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::Values("tsv", "json"));
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::Values("tsv", "json", "csv"));
 
 TEST(ExportTest, RowsShowTheNoteTheEditorLoads) {
   TempFolder folder;
