@@ -73,7 +73,11 @@ DictionaryStats ComputeStats(const DataImage& image) {
 
 namespace {
 std::string Quoted(const Longest& longest, const Cp437Codec& codec) {
-  return "\"" + EncodeTsvText(longest.text, codec, TrailingBlanks::kEscape) + "\"";
+  // Appended, not added up: GCC 12 at -O3 warns falsely on "\"" + text.
+  std::string quoted = "\"";
+  quoted += EncodeTsvText(longest.text, codec, TrailingBlanks::kEscape);
+  quoted += '"';
+  return quoted;
 }
 }  // namespace
 
