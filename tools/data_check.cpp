@@ -54,6 +54,7 @@ class Checker {
   void Add(int64_t entry, std::string message) { findings_.push_back({entry, std::move(message)}); }
 
   std::string Shown(const std::string& verb) const {
+    // Appended, not added up: GCC 12 at -O3 warns falsely on "\"" + text.
     std::string shown = "\"";
     shown += EncodeTsvText(verb, codec_, TrailingBlanks::kDrop);
     shown += '"';
