@@ -1,0 +1,13 @@
+// `verbtool import` of a TSV file: the input is the file.  The properties
+// are those of fuzz/import_properties.h.  Inputs that import reads as JSON
+// are left to json_import_fuzz.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+#include "fuzz/import_properties.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  return fuzzing::CheckImport(input, fuzzing::kTsvFormat) ? 0 : -1;
+}
