@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <vector>
 
 #include "console/host_files.h"
@@ -20,11 +21,11 @@ std::string DataFolder::Shown(const std::string& name) const {
   return shown_ + "/" + name;
 }
 
-void DataFolder::Fail(const std::string& name, int error) {
+void DataFolder::Fail(const std::string& name, int error) const {
   throw ToolError(Shown(name) + ": " + std::strerror(error));
 }
 
-std::string DataFolder::ReadWhole(const std::string& name) {
+int DataFolder::OpenForReading(const std::string& name, uint64_t& size) {
   // Non-blocking, so that a FIFO in the file's place cannot hang the open.
   const int fd = files_.Open(name, O_RDONLY | O_NONBLOCK);
   if (fd < 0) Fail(name, -fd);
@@ -33,10 +34,20 @@ std::string DataFolder::ReadWhole(const std::string& name) {
     files_.Close(fd);
     throw ToolError(Shown(name) + ": not a regular file");
   }
+  size = static_cast<uint64_t>(st.st_size);
+  return fd;
+}
+
+std::string DataFolder::ReadWhole(const std::string& name) {
+  uint64_t size = 0;
+  const int fd = OpenForReading(name, size);
   std::string bytes;
   try {
-    bytes.resize(static_cast<std::size_t>(st.st_size));
+    bytes.resize(static_cast<std::size_t>(size));
   } catch (const std::bad_alloc&) {
+    files_.Close(fd);
+    throw ToolError(Shown(name) + ": too large to read");
+  } catch (const std::length_error&) {
     files_.Close(fd);
     throw ToolError(Shown(name) + ": too large to read");
   }

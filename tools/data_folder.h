@@ -1,6 +1,7 @@
 #pragma once
 // The folder that holds the two data files: reads them whole, and writes a
 // new pair without ever leaving a half-written file under either name.
+#include <cstdint>
 #include <string>
 
 #include "tools/data_image.h"
@@ -28,12 +29,16 @@ class DataFolder {
   // no temporary file stays behind.  Throws ToolError.
   void Write(const DataImage& image, bool replace);
 
- private:
+  // One file whole; throws ToolError.
   std::string ReadWhole(const std::string& name);
+  // A descriptor for reading a regular file, and its size; throws ToolError.
+  int OpenForReading(const std::string& name, uint64_t& size);
+  [[noreturn]] void Fail(const std::string& name, int error) const;
+
+ private:
   // Fails unless `name` is missing or a regular file; true when it exists.
   bool ExistsAsFile(const std::string& name, int& mode);
   std::string WriteTemporary(const std::string& name, const std::string& bytes, int mode);
-  [[noreturn]] void Fail(const std::string& name, int error);
 
   console::HostFiles& files_;
   std::string shown_;

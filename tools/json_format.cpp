@@ -1,6 +1,9 @@
 #include "tools/json_format.h"
 
 #include <cstdint>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
 
 #include "tools/json_reader.h"
 #include "tools/quote_input.h"
@@ -9,21 +12,13 @@
 namespace tools {
 namespace {
 
-// A JSON string of glyphs; byte 0 is written \u0000.  With `drop_blanks`
-// the blanks that end the text are left out.
-void AppendJsonText(std::string& out, std::string_view bytes, const Cp437Codec& codec, bool drop_blanks) {
+// Text as a JSON string of glyphs (nlohmann-json escapes it; byte 0 is
+// written \u0000).  With `drop_blanks` the blanks that end it are left out.
+nlohmann::ordered_json JsonText(std::string_view bytes, const Cp437Codec& codec, bool drop_blanks) {
   if (drop_blanks) {
     while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
   }
-  out.push_back('"');
-  for (const char c : bytes) {
-    const auto byte = static_cast<uint8_t>(c);
-    if (byte == 0) out += "\\u0000";
-    else if (byte == '"') out += "\\\"";
-    else if (byte == '\\') out += "\\\\";
-    else AppendUtf8(out, codec.CodePoint(byte));
-  }
-  out.push_back('"');
+  return codec.ToUtf8(bytes);
 }
 
 class Reader {
@@ -127,38 +122,39 @@ class Reader {
 
 }  // namespace
 
+void WriteJsonTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
+  // One entry and one chunk of the notes file to a line: a diff of two
+  // exports shows what changed.
+  out << "{\n  \"format\": " << nlohmann::ordered_json(kFormatName).dump() << ",\n  \"entries\": [";
+  const auto& entries = source.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& r = entries[i];
+    nlohmann::ordered_json entry;
+    entry["entry"] = i + 1;
+    entry["verb"] = JsonText(r.Verb, codec, true);
+    entry["letters"] = FlagLetters(r.Flags);
+    entry["flags"] = r.Flags;
+    entry["notestart"] = r.NoteStart;
+    entry["notelength"] = r.NoteLength;
+    entry["note"] = JsonText(source.NoteOf(r), codec, false);
+    entry["definition"] = JsonText(r.Definition, codec, true);
+    out << (i == 0 ? "\n    " : ",\n    ") << entry.dump();
+  }
+  out << (entries.empty() ? "],\n" : "\n  ],\n");
+  if (!source.tail().empty()) out << "  \"tail\": " << JsonText(source.tail(), codec, false).dump() << ",\n";
+  out << "  \"notes\": [";
+  bool first = true;
+  ForEachNotesChunk(source, [&](std::string_view chunk) {
+    out << (first ? "\n    " : ",\n    ") << JsonText(chunk, codec, false).dump();
+    first = false;
+  });
+  out << (first ? "]\n}\n" : "\n  ]\n}\n");
+}
+
 std::string WriteJson(const DataImage& image, const Cp437Codec& codec) {
-  std::string out = "{\n  \"format\": \"";
-  out += kFormatName;
-  out += "\",\n  \"entries\": [";
-  for (std::size_t i = 0; i < image.entries.size(); ++i) {
-    const auto& r = image.entries[i];
-    out += i == 0 ? "\n" : ",\n";
-    out += "    {\"entry\": " + std::to_string(i + 1) + ", \"verb\": ";
-    AppendJsonText(out, r.Verb, codec, true);
-    out += ", \"letters\": \"" + FlagLetters(r.Flags) + "\", \"flags\": " + std::to_string(r.Flags);
-    out += ", \"notestart\": " + std::to_string(r.NoteStart) + ", \"notelength\": " + std::to_string(r.NoteLength);
-    out += ", \"note\": ";
-    AppendJsonText(out, image.NoteOf(r), codec, false);
-    out += ", \"definition\": ";
-    AppendJsonText(out, r.Definition, codec, true);
-    out += "}";
-  }
-  out += image.entries.empty() ? "],\n" : "\n  ],\n";
-  if (!image.tail.empty()) {
-    out += "  \"tail\": ";
-    AppendJsonText(out, image.tail, codec, false);
-    out += ",\n";
-  }
-  out += "  \"notes\": [";
-  for (std::size_t from = 0; from < image.notes.size();) {
-    const std::size_t to = NextNotesChunk(image.notes, from);
-    out += from == 0 ? "\n    " : ",\n    ";
-    AppendJsonText(out, std::string_view(image.notes).substr(from, to - from), codec, false);
-    from = to;
-  }
-  out += image.notes.empty() ? "]\n}\n" : "\n  ]\n}\n";
-  return out;
+  std::ostringstream out;
+  WriteJsonTo(ImageSource(image), codec, out);
+  return std::move(out).str();
 }
 
 ImportDocument ReadJson(std::string_view text, const Cp437Codec& codec) {

@@ -1,8 +1,10 @@
 #include "tools/json_reader.h"
 
 #include <cstdint>
+#include <iterator>
+#include <optional>
+#include <nlohmann/json.hpp>
 
-#include "tools/cp437_codec.h"
 #include "tools/quote_input.h"
 
 namespace tools {
@@ -16,210 +18,144 @@ JsonValue::~JsonValue() = default;
 
 namespace {
 
-class Parser {
- public:
-  explicit Parser(std::string_view text) : text_(text) {}
+// Where the parser has read to.  nlohmann-json reports no positions to a
+// SAX handler, so the iterator it reads through keeps count: the line of
+// the last byte read and of the one before it (a number is known to end
+// only when the byte after it has been read).
+struct ReadPosition {
+  std::size_t next_line = 1;
+  std::size_t last_line = 1;
+  std::size_t previous_line = 1;
+  std::size_t consumed = 0;
+  char last = '\0';
+};
 
-  JsonValue Document() {
-    JsonValue value = Value(0);
-    SkipSpace();
-    if (pos_ < text_.size()) Fail("text after the JSON value");
-    return value;
+class CountingIterator {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = char;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const char*;
+  using reference = const char&;
+
+  CountingIterator(const char* at, ReadPosition* position) : at_(at), position_(position) {}
+  reference operator*() const { return *at_; }
+  CountingIterator& operator++() {
+    position_->previous_line = position_->last_line;
+    position_->last_line = position_->next_line;
+    position_->last = *at_;
+    if (*at_ == '\n') ++position_->next_line;
+    ++position_->consumed;
+    ++at_;
+    return *this;
   }
+  CountingIterator operator++(int) {
+    CountingIterator before = *this;
+    ++*this;
+    return before;
+  }
+  bool operator==(const CountingIterator& other) const { return at_ == other.at_; }
+  bool operator!=(const CountingIterator& other) const { return at_ != other.at_; }
 
  private:
-  [[noreturn]] void Fail(const std::string& message) const { throw JsonError(line_, message); }
+  const char* at_;
+  ReadPosition* position_;
+};
 
-  void SkipSpace() {
-    while (pos_ < text_.size()) {
-      const char c = text_[pos_];
-      if (c == '\n') ++line_;
-      else if (c != ' ' && c != '\t' && c != '\r') return;
-      ++pos_;
+bool InNumber(char c) { return (c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-'; }
+
+class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  TreeBuilder(const ReadPosition& position, std::size_t size) : position_(position), size_(size) {}
+
+  bool null() override { return Leaf(JsonValue::Kind::kNull, position_.last_line); }
+  bool boolean(bool value) override {
+    JsonValue* leaf = Add(JsonValue::Kind::kBool, position_.last_line);
+    leaf->boolean = value;
+    return true;
+  }
+  bool number_integer(number_integer_t value) override { return Number(std::to_string(value)); }
+  bool number_unsigned(number_unsigned_t value) override { return Number(std::to_string(value)); }
+  bool number_float(number_float_t, const string_t& written) override { return Number(written); }
+  bool string(string_t& value) override {
+    Add(JsonValue::Kind::kString, position_.last_line)->text = std::move(value);
+    return true;
+  }
+  bool binary(binary_t&) override { return Fail(position_.last_line, "binary data is not JSON text"); }
+  bool start_object(std::size_t) override { return Open(JsonValue::Kind::kObject); }
+  bool end_object() override { return Close(); }
+  bool start_array(std::size_t) override { return Open(JsonValue::Kind::kArray); }
+  bool end_array() override { return Close(); }
+  bool key(string_t& name) override {
+    JsonValue& object = *open_.back();
+    for (const auto& member : object.members)
+      if (member.first == name) return Fail(position_.last_line, "member " + QuoteInput(name) + " given twice");
+    object.members.emplace_back(std::move(name), JsonValue{});
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string& last_token, const nlohmann::detail::exception& error) override {
+    // "[json.exception.parse_error.101] parse error at line 2, column 5: syntax
+    // error while parsing value - ...; last read: '...'": the line comes from
+    // our own count, the text read is shown the way every message shows input.
+    std::string message = error.what();
+    if (const std::size_t at = message.find(": "); at != std::string::npos) message.erase(0, at + 2);
+    if (const std::size_t at = message.find("; last read: "); at != std::string::npos) {
+      message.erase(at);
+      if (!last_token.empty()) message += "; last read: " + QuoteInput(last_token);
     }
+    // At the end of the text the fault lies after the last byte.
+    return Fail(position_.consumed == size_ ? position_.next_line : position_.last_line, message);
   }
 
-  bool Take(std::string_view word) {
-    if (text_.substr(pos_, word.size()) != word) return false;
-    pos_ += word.size();
+  JsonValue TakeRoot() { return std::move(root_); }
+  const JsonError* error() const { return error_.has_value() ? &*error_ : nullptr; }
+
+ private:
+  bool Fail(std::size_t line, std::string message) {
+    if (!error_) error_.emplace(line, message);
+    return false;
+  }
+
+  // The new value's place: the root, the next item of an array, or the
+  // member whose name came last.
+  JsonValue* Add(JsonValue::Kind kind, std::size_t line) {
+    JsonValue* slot = nullptr;
+    if (open_.empty()) {
+      slot = &root_;
+    } else if (open_.back()->kind == JsonValue::Kind::kArray) {
+      slot = &open_.back()->items.emplace_back();
+    } else {
+      slot = &open_.back()->members.back().second;
+    }
+    slot->kind = kind;
+    slot->line = line;
+    return slot;
+  }
+  bool Leaf(JsonValue::Kind kind, std::size_t line) {
+    Add(kind, line);
+    return true;
+  }
+  bool Number(std::string text) {
+    const std::size_t line = InNumber(position_.last) ? position_.last_line : position_.previous_line;
+    Add(JsonValue::Kind::kNumber, line)->text = std::move(text);
+    return true;
+  }
+  bool Open(JsonValue::Kind kind) {
+    if (open_.size() >= static_cast<std::size_t>(kMaxJsonDepth))
+      return Fail(position_.last_line, "nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
+    open_.push_back(Add(kind, position_.last_line));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
     return true;
   }
 
-  JsonValue Value(int depth) {
-    if (depth > kMaxJsonDepth) Fail("nested deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-    SkipSpace();
-    if (pos_ >= text_.size()) Fail("a value expected, found the end of the text");
-    JsonValue value;
-    value.line = line_;
-    const char c = text_[pos_];
-    if (c == '{') {
-      value.kind = JsonValue::Kind::kObject;
-      ++pos_;
-      SkipSpace();
-      if (pos_ < text_.size() && text_[pos_] == '}') {
-        ++pos_;
-        return value;
-      }
-      for (;;) {
-        SkipSpace();
-        if (pos_ >= text_.size() || text_[pos_] != '"') Fail("a member name in double quotes expected");
-        const std::size_t name_line = line_;
-        std::string name = String();
-        for (const auto& member : value.members)
-          if (member.first == name) throw JsonError(name_line, "member " + QuoteInput(name) + " given twice");
-        SkipSpace();
-        if (pos_ >= text_.size() || text_[pos_] != ':') Fail("':' expected after a member name");
-        ++pos_;
-        JsonValue member = Value(depth + 1);
-        value.members.emplace_back(std::move(name), std::move(member));
-        SkipSpace();
-        if (pos_ < text_.size() && text_[pos_] == ',') {
-          ++pos_;
-          continue;
-        }
-        if (pos_ < text_.size() && text_[pos_] == '}') {
-          ++pos_;
-          return value;
-        }
-        Fail("',' or '}' expected in an object");
-      }
-    }
-    if (c == '[') {
-      value.kind = JsonValue::Kind::kArray;
-      ++pos_;
-      SkipSpace();
-      if (pos_ < text_.size() && text_[pos_] == ']') {
-        ++pos_;
-        return value;
-      }
-      for (;;) {
-        value.items.push_back(Value(depth + 1));
-        SkipSpace();
-        if (pos_ < text_.size() && text_[pos_] == ',') {
-          ++pos_;
-          continue;
-        }
-        if (pos_ < text_.size() && text_[pos_] == ']') {
-          ++pos_;
-          return value;
-        }
-        Fail("',' or ']' expected in an array");
-      }
-    }
-    if (c == '"') {
-      value.kind = JsonValue::Kind::kString;
-      value.text = String();
-      return value;
-    }
-    if (c == '-' || (c >= '0' && c <= '9')) {
-      value.kind = JsonValue::Kind::kNumber;
-      value.text = Number();
-      return value;
-    }
-    if (Take("true")) {
-      value.kind = JsonValue::Kind::kBool;
-      value.boolean = true;
-      return value;
-    }
-    if (Take("false")) {
-      value.kind = JsonValue::Kind::kBool;
-      return value;
-    }
-    if (Take("null")) return value;
-    Fail("a JSON value expected");
-  }
-
-  std::string Number() {
-    const std::size_t start = pos_;
-    auto digits = [&] {
-      const std::size_t from = pos_;
-      while (pos_ < text_.size() && text_[pos_] >= '0' && text_[pos_] <= '9') ++pos_;
-      return pos_ > from;
-    };
-    if (text_[pos_] == '-') ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == '0') {
-      ++pos_;
-    } else if (!digits()) {
-      Fail("a digit expected in a number");
-    }
-    if (pos_ < text_.size() && text_[pos_] == '.') {
-      ++pos_;
-      if (!digits()) Fail("a digit expected after the decimal point");
-    }
-    if (pos_ < text_.size() && (text_[pos_] == 'e' || text_[pos_] == 'E')) {
-      ++pos_;
-      if (pos_ < text_.size() && (text_[pos_] == '+' || text_[pos_] == '-')) ++pos_;
-      if (!digits()) Fail("a digit expected in the exponent");
-    }
-    return std::string(text_.substr(start, pos_ - start));
-  }
-
-  int Hex4() {
-    if (text_.size() - pos_ < 4) Fail("four hex digits expected after \\u");
-    int value = 0;
-    for (int i = 0; i < 4; ++i) {
-      const char c = text_[pos_++];
-      int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      if (digit < 0) Fail("four hex digits expected after \\u");
-      value = value * 16 + digit;
-    }
-    return value;
-  }
-
-  std::string String() {
-    ++pos_;  // the opening quote
-    std::string out;
-    for (;;) {
-      if (pos_ >= text_.size()) Fail("the string is not closed");
-      const auto c = static_cast<uint8_t>(text_[pos_]);
-      if (c == '"') {
-        ++pos_;
-        return out;
-      }
-      if (c < 0x20) Fail("a control character inside a string (write it as \\u00XX)");
-      if (c != '\\') {
-        const std::size_t from = pos_;
-        if (!NextCodePoint(text_, pos_)) Fail("not valid UTF-8 inside a string");
-        out.append(text_.substr(from, pos_ - from));
-        continue;
-      }
-      ++pos_;
-      if (pos_ >= text_.size()) Fail("the string is not closed");
-      const char e = text_[pos_++];
-      switch (e) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case '/': out.push_back('/'); break;
-        case 'b': out.push_back('\b'); break;
-        case 'f': out.push_back('\f'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
-        case 'u': {
-          char32_t code = static_cast<char32_t>(Hex4());
-          if (code >= 0xD800 && code <= 0xDBFF) {
-            if (!Take("\\u")) Fail("a high surrogate without its low surrogate");
-            const auto low = static_cast<char32_t>(Hex4());
-            if (low < 0xDC00 || low > 0xDFFF) Fail("a high surrogate without its low surrogate");
-            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-          } else if (code >= 0xDC00 && code <= 0xDFFF) {
-            Fail("a low surrogate without its high surrogate");
-          }
-          AppendUtf8(out, code);
-          break;
-        }
-        default:
-          Fail("unknown escape in a string");
-      }
-    }
-  }
-
-  std::string_view text_;
-  std::size_t pos_ = 0;
-  std::size_t line_ = 1;
+  const ReadPosition& position_;
+  const std::size_t size_;
+  JsonValue root_;
+  std::vector<JsonValue*> open_;  // the arrays and objects not yet closed; their storage is stable
+  std::optional<JsonError> error_;
 };
 
 }  // namespace
@@ -236,6 +172,15 @@ const char* JsonValue::KindName() const {
   return "a value";
 }
 
-JsonValue ParseJson(std::string_view text) { return Parser(text).Document(); }
+JsonValue ParseJson(std::string_view text) {
+  ReadPosition position;
+  TreeBuilder builder(position, text.size());
+  const CountingIterator first(text.data(), &position);
+  const CountingIterator last(text.data() + text.size(), &position);
+  const bool parsed = nlohmann::json::sax_parse(first, last, &builder);
+  if (const JsonError* error = builder.error()) throw *error;
+  if (!parsed) throw JsonError(position.last_line, "not one JSON value");
+  return builder.TakeRoot();
+}
 
 }  // namespace tools

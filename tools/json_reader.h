@@ -1,6 +1,7 @@
 #pragma once
-// A small JSON reader for import files: the whole value tree, each value
-// with the line it starts on, strings as UTF-8 (\u0000 included).
+// JSON text as a tree of values, each with the line it starts on, strings
+// as UTF-8 (\u0000 included).  The parsing is nlohmann-json's (its SAX
+// interface); this adds the lines, a depth limit and duplicate names.
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -41,7 +42,7 @@ class JsonError : public std::runtime_error {
 };
 
 // Throws JsonError for text that is not one JSON value, for a member name
-// given twice, and for nesting deeper than kMaxDepth.
+// given twice, and for nesting deeper than kMaxJsonDepth.
 JsonValue ParseJson(std::string_view text);
 inline constexpr int kMaxJsonDepth = 64;
 

@@ -1,5 +1,8 @@
 #include "tools/tsv_format.h"
 
+#include <algorithm>
+#include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "tools/quote_input.h"
@@ -30,54 +33,64 @@ std::string FlagLetters(int16_t flags) {
 }
 
 std::size_t NextNotesChunk(std::string_view notes, std::size_t from) {
+  // Only the chunk's own bytes are searched: the rest of a file without
+  // line feeds is never looked at again.
   const std::size_t limit = std::min(notes.size(), from + kNotesChunk);
-  const std::size_t line_feed = notes.find('\n', from);
-  return line_feed != std::string_view::npos && line_feed < limit ? line_feed + 1 : limit;
+  const std::size_t line_feed = notes.substr(from, limit - from).find('\n');
+  return line_feed != std::string_view::npos ? from + line_feed + 1 : limit;
+}
+
+void WriteTsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
+  std::string line = "# ";
+  line += kFormatName;
+  line += ": the verb list and notes file of verbed; see verbtool(1)\n#";
+  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += kColumnNames[i];
+  }
+  line += '\n';
+  out << line;
+  const auto& entries = source.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& r = entries[i];
+    line = std::to_string(i + 1);
+    line += '\t';
+    line += EncodeTsvText(r.Verb, codec, TrailingBlanks::kDrop);
+    line += '\t';
+    line += FlagLetters(r.Flags);
+    line += '\t';
+    line += std::to_string(r.Flags);
+    line += '\t';
+    line += std::to_string(r.NoteStart);
+    line += '\t';
+    line += std::to_string(r.NoteLength);
+    line += '\t';
+    line += EncodeTsvText(source.NoteOf(r), codec, TrailingBlanks::kEscape);
+    line += '\t';
+    line += EncodeTsvText(r.Definition, codec, TrailingBlanks::kDrop);
+    line += '\n';
+    out << line;
+  }
+  if (!source.tail().empty()) {
+    line = kTailSection;
+    line += '\t';
+    line += EncodeTsvText(source.tail(), codec, TrailingBlanks::kEscape);
+    line += '\n';
+    out << line;
+  }
+  ForEachNotesChunk(source, [&](std::string_view chunk) {
+    line = kNotesSection;
+    line += '\t';
+    line += EncodeTsvText(chunk, codec, TrailingBlanks::kEscape);
+    line += '\n';
+    out << line;
+  });
 }
 
 std::string WriteTsv(const DataImage& image, const Cp437Codec& codec) {
-  std::string out = "# ";
-  out += kFormatName;
-  out += ": the verb list and notes file of verbed; see verbtool(1)\n#";
-  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
-    if (i > 0) out += '\t';
-    out += kColumnNames[i];
-  }
-  out += '\n';
-  for (std::size_t i = 0; i < image.entries.size(); ++i) {
-    const auto& r = image.entries[i];
-    out += std::to_string(i + 1);
-    out += '\t';
-    out += EncodeTsvText(r.Verb, codec, TrailingBlanks::kDrop);
-    out += '\t';
-    out += FlagLetters(r.Flags);
-    out += '\t';
-    out += std::to_string(r.Flags);
-    out += '\t';
-    out += std::to_string(r.NoteStart);
-    out += '\t';
-    out += std::to_string(r.NoteLength);
-    out += '\t';
-    out += EncodeTsvText(image.NoteOf(r), codec, TrailingBlanks::kEscape);
-    out += '\t';
-    out += EncodeTsvText(r.Definition, codec, TrailingBlanks::kDrop);
-    out += '\n';
-  }
-  if (!image.tail.empty()) {
-    out += kTailSection;
-    out += '\t';
-    out += EncodeTsvText(image.tail, codec, TrailingBlanks::kEscape);
-    out += '\n';
-  }
-  for (std::size_t from = 0; from < image.notes.size();) {
-    const std::size_t to = NextNotesChunk(image.notes, from);
-    out += kNotesSection;
-    out += '\t';
-    out += EncodeTsvText(std::string_view(image.notes).substr(from, to - from), codec, TrailingBlanks::kEscape);
-    out += '\n';
-    from = to;
-  }
-  return out;
+  std::ostringstream out;
+  WriteTsvTo(ImageSource(image), codec, out);
+  return std::move(out).str();
 }
 
 ImportDocument ReadTsv(std::string_view text, const Cp437Codec& codec) {

@@ -10,9 +10,13 @@
 #include <iterator>
 #include <ostream>
 
+#include <CLI/CLI.hpp>
+
 #include "console/host_files.h"
 #include "tools/data_check.h"
 #include "tools/data_folder.h"
+#include "tools/export_formats.h"
+#include "tools/folder_source.h"
 #include "tools/import_builder.h"
 #include "tools/json_format.h"
 #include "tools/tool_error.h"
@@ -50,21 +54,7 @@ std::string ReadInputFile(const std::string& path) {
   return bytes;
 }
 
-bool LooksLikeJson(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
-}
-
-// Takes the value of an option given as "--name=value", "--name value",
-// "-Xvalue" or "-X value".
-std::string OptionValue(const std::vector<std::string>& args, std::size_t& i, std::size_t prefix,
-                        const std::string& name) {
-  const std::string& arg = args[i];
-  if (arg.size() > prefix) return arg.substr(prefix + (arg[prefix] == '=' ? 1 : 0));
-  if (i + 1 >= args.size()) throw UsageError("option '" + name + "' requires an argument");
-  return args[++i];
-}
+std::string CommandNames() { return "export, import or check"; }
 
 int Print(const std::string& text, std::ostream& out, std::ostream& err) {
   if (out << text && out.flush()) return kExitOk;
@@ -72,10 +62,48 @@ int Print(const std::string& text, std::ostream& out, std::ostream& err) {
   return kExitTrouble;
 }
 
+// The command line through CLI11.  Options of the whole program (-C) may
+// also follow the command; each command's own options belong to it alone.
+void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& options) {
+  CLI::App app{"", kProgram};
+  app.set_help_flag();  // --help is answered before parsing, with our own text
+  app.add_option("-C,--directory", options.folder);
+  app.require_subcommand(0, 1);
+
+  std::vector<std::string> format_names;
+  for (const auto& format : ExportFormats()) format_names.emplace_back(format.name);
+
+  CLI::App* export_command = app.add_subcommand("export")->fallthrough();
+  export_command->add_option("--format", options.format)
+      ->check(CLI::IsMember(format_names).description(""));
+  CLI::App* import_command = app.add_subcommand("import")->fallthrough();
+  import_command->add_flag("-f,--force", options.force);
+  import_command->add_option("FILE", options.operands);
+  app.add_subcommand("check")->fallthrough();
+
+  std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
+  try {
+    app.parse(reversed);
+  } catch (const CLI::ParseError& error) {
+    throw UsageError(error.what());
+  }
+  if (options.folder.empty()) throw UsageError("the folder given with -C is empty");
+  const auto chosen = app.get_subcommands();
+  if (chosen.empty()) throw UsageError("missing command (" + CommandNames() + ")");
+  options.command = chosen.front()->get_name();
+  if (options.command == "import") {
+    if (options.operands.empty()) throw UsageError("import needs the FILE to read (- for standard input)");
+    if (options.operands.size() > 1) throw UsageError("extra operand '" + options.operands[1] + "'");
+  }
+  if (options.format.empty()) options.format = ExportFormats().front().name;
+}
+
 }  // namespace
 
 std::string Verbtool::HelpText() {
-  return "Usage: verbtool [-C DIR] export [--format=tsv|json]\n"
+  std::string formats;
+  for (const auto& format : ExportFormats()) formats += (formats.empty() ? "" : "|") + std::string(format.name);
+  return "Usage: verbtool [-C DIR] export [--format=" + formats + "]\n"
          "  or:  verbtool [-C DIR] import [--force] FILE\n"
          "  or:  verbtool [-C DIR] check\n"
          "Export, import and check the data files of the verbed editor, \"verblist.vrb\"\n"
@@ -90,7 +118,8 @@ std::string Verbtool::HelpText() {
          "Options:\n"
          "  -C, --directory=DIR  use the data files in DIR (FILE is still taken from\n"
          "                       the current folder)\n"
-         "      --format=FORMAT  export as tsv (the default) or json\n"
+         "      --format=FORMAT  export as " + ExportFormatNames(" or ") + " (" +
+         std::string(ExportFormats().front().name) + " is the default)\n"
          "  -f, --force          let import replace existing data files\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
@@ -105,49 +134,15 @@ std::string Verbtool::HelpText() {
 std::string Verbtool::VersionText() { return std::string(kProgram) + " (verbed) " + VERBED_VERSION + "\n"; }
 
 int Verbtool::Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  // --help and --version win wherever they stand before "--".
+  for (const auto& arg : args) {
+    if (arg == "--") break;
+    if (arg == "--help") return Print(HelpText(), out, err);
+    if (arg == "--version") return Print(VersionText(), out, err);
+  }
   Options options;
   try {
-    bool options_done = false;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-      const std::string& arg = args[i];
-      if (options_done || arg.empty() || arg[0] != '-' || arg == "-") {
-        if (options.command.empty()) options.command = arg;
-        else options.operands.push_back(arg);
-      } else if (arg == "--") {
-        options_done = true;
-      } else if (arg == "--help") {
-        return Print(HelpText(), out, err);
-      } else if (arg == "--version") {
-        return Print(VersionText(), out, err);
-      } else if (arg.rfind("-C", 0) == 0) {
-        options.folder = OptionValue(args, i, 2, "-C");
-      } else if (arg == "--directory" || arg.rfind("--directory=", 0) == 0) {
-        options.folder = OptionValue(args, i, 11, "--directory");
-      } else if (arg == "--format" || arg.rfind("--format=", 0) == 0) {
-        options.format = OptionValue(args, i, 8, "--format");
-        if (options.format != "tsv" && options.format != "json")
-          throw UsageError("invalid format '" + options.format + "' (tsv or json)");
-      } else if (arg == "--force" || arg == "-f") {
-        options.force = true;
-      } else if (arg.rfind("--", 0) == 0) {
-        throw UsageError("unrecognized option '" + arg + "'");
-      } else {
-        throw UsageError("invalid option -- '" + arg.substr(1, 1) + "'");
-      }
-    }
-    if (options.folder.empty()) throw UsageError("the folder given with -C is empty");
-    if (options.command.empty()) throw UsageError("missing command (export, import or check)");
-    const std::string& command = options.command;
-    if (command != "export" && command != "import" && command != "check")
-      throw UsageError("unknown command '" + command + "' (export, import or check)");
-    if (!options.format.empty() && command != "export") throw UsageError("--format is for export only");
-    if (options.force && command != "import") throw UsageError("--force is for import only");
-    if (command == "import") {
-      if (options.operands.empty()) throw UsageError("import needs the FILE to read (- for standard input)");
-      if (options.operands.size() > 1) throw UsageError("extra operand '" + options.operands[1] + "'");
-    } else if (!options.operands.empty()) {
-      throw UsageError("extra operand '" + options.operands[0] + "'");
-    }
+    ParseCommandLine(args, options);
   } catch (const UsageError& error) {
     err << kProgram << ": " << error.what() << "\n"
         << "Try '" << kProgram << " --help' for more information.\n";
@@ -170,8 +165,8 @@ int Verbtool::Run(const std::vector<std::string>& args, std::istream& in, std::o
 int Verbtool::Export(const Options& options, std::ostream& out) {
   console::HostFiles files(options.folder);
   DataFolder folder(files, options.folder);
-  const DataImage image = folder.Read();
-  out << (options.format == "json" ? WriteJson(image, codec_) : WriteTsv(image, codec_));
+  const FolderSource source(files, folder);
+  FindExportFormat(options.format)->write(source, codec_, options.export_settings, out);
   if (!out.flush()) throw ToolError("write error on standard output");
   return kExitOk;
 }
@@ -187,7 +182,7 @@ int Verbtool::Import(const Options& options, std::istream& in, std::ostream& err
   } else {
     text = ReadInputFile(source);
   }
-  ImportDocument document = LooksLikeJson(text) ? ReadJson(text, codec_) : ReadTsv(text, codec_);
+  ImportDocument document = ImportFormatOf(text).read(text, codec_);
   const DataImage image = BuildImage(document);
   if (!document.issues.empty()) {
     std::stable_sort(document.issues.begin(), document.issues.end(),

@@ -1,11 +1,13 @@
 #pragma once
-// The verbtool command line: export, import and check the editor's data
-// files.  Streams are passed in so that a test can run it in-process.
+// The verbtool command line: the editor's data files exported, imported,
+// checked, searched, counted and compacted.  Streams are passed in so that
+// a test can run it in-process.
 #include <iosfwd>
 #include <string>
 #include <vector>
 
 #include "tools/cp437_codec.h"
+#include "tools/export_formats.h"
 
 namespace tools {
 
@@ -17,15 +19,16 @@ class Verbtool {
   static std::string HelpText();
   static std::string VersionText();
 
- private:
   struct Options {
     std::string folder = ".";
-    std::string format;  // export only
-    bool force = false;  // import only
     std::string command;
+    std::string format;  // export
+    ExportSettings export_settings;
+    bool force = false;  // import
     std::vector<std::string> operands;
   };
 
+ private:
   int Export(const Options& options, std::ostream& out);
   int Import(const Options& options, std::istream& in, std::ostream& err);
   int Check(const Options& options, std::ostream& out);

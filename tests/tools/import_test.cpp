@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include <cerrno>
 #include <initializer_list>
 #include <string>
@@ -112,6 +115,8 @@ TEST_P(ImportErrorTest, NamesLineAndFieldAndWritesNothing) {
   EXPECT_TRUE(result.out.empty());
   EXPECT_FALSE(folder.Exists(editor::kVerbListFile));
   EXPECT_FALSE(folder.Exists(editor::kNotesFile));
+  EXPECT_EQ(result.err.find('\x1B'), std::string::npos);
+  EXPECT_EQ(result.err.find("\xC2\x9B"), std::string::npos);
 }
 
 const std::string kGood = Row({"", "gehen", "AB", "", "", "", "Perfekt mit sein.", "to go"});
@@ -159,10 +164,21 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"twice", "{\"entries\": [\n{\"verb\": \"a\",\n \"verb\": \"b\"}]}\n", "3: not valid JSON: member"},
         BadInput{"format", "{\"format\": \"other 2\", \"entries\": []}\n", "1: format:"},
         BadInput{"deep", std::string(200, '[') + std::string(200, ']'), "1: not valid JSON: nested"},
-        BadInput{"control", "{\"entries\": [{\"verb\": \"a\tb\"}]}\n", "1: not valid JSON: a control"},
-        BadInput{"surrogate", "{\"entries\": [{\"verb\": \"\\ud800\"}]}\n", "1: not valid JSON: a high"},
+        BadInput{"control", "{\"entries\": [{\"verb\": \"a\tb\"}]}\n", "1: not valid JSON: syntax error while parsing value - invalid string: control character U+0009"},
+        BadInput{"surrogate", "{\"entries\": [{\"verb\": \"\\ud800\"}]}\n", "1: not valid JSON: syntax error while parsing value - invalid string: surrogate U+D800"},
         BadInput{"no_byte", "{\"entries\": [\n{\"note\": \"\\u20ac\"}]}\n", "2: note: character U+20AC"},
-        BadInput{"share", "{\"entries\": [\n{\"notestart\": \"=\", \"note\": \"x\"}]}\n", "2: note:"}),
+        BadInput{"share", "{\"entries\": [\n{\"notestart\": \"=\", \"note\": \"x\"}]}\n", "2: note:"},
+        // Lines of values and faults further down, and a number whose end is
+        // seen only on the next line.
+        BadInput{"number_at_line_end", "{\"entries\":\n5\n}\n", "2: entries: an array expected"},
+        BadInput{"number_at_the_end", "{\"entries\":\n5}", "2: entries: an array expected"},
+        BadInput{"row_line", "{\"entries\": [\n{\"flags\":\n1.5\n}]}\n", "2: flags:"},
+        BadInput{"fault_on_line_4", "{\n\"entries\": [\n{\"verb\": \"a\"},\n{\"verb\": tru}]}\n", "4: not valid JSON"},
+        BadInput{"bad_utf8_line_3", "{\n\"entries\": [\n{\"verb\": \"\xC3(\"}]}\n", "3: not valid JSON"},
+        BadInput{"text_after", "{\"entries\": []}\n\nx", "3: not valid JSON"},
+        BadInput{"deep_on_line_2", "{\"entries\":\n" + std::string(100, '['), "2: not valid JSON: nested"},
+        // The text read is quoted: no raw escape or C1 control reaches the terminal.
+        BadInput{"hostile_last_read", "{\"entries\": \x1B[2J\xC2\x9B}", "1: not valid JSON: syntax error"}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(ImportTest, JsonTakesNullsNumbersAndControlsAsBytes) {
@@ -270,3 +286,27 @@ TEST(ImportTest, AFailedReplaceKeepsTheOldFiles) {
 }
 
 }  // namespace
+
+// Exports written by the first version of verbtool (its own JSON writer)
+// import to the same data files.
+TEST(ImportTest, ExportsOfTheFirstVersionStillImport) {
+  const std::string data = std::string(VERBED_SOURCE_DIR) + "/tests/tools/data/";
+  TempFolder from_tsv;
+  ASSERT_EQ(RunTool({"-C", from_tsv.path(), "import", std::string(VERBED_SOURCE_DIR) + "/examples/sample.tsv"}).status, 0);
+  TempFolder from_json;
+  const auto sample = RunTool({"-C", from_json.path(), "import", data + "sample-export-0.1.json"});
+  ASSERT_EQ(sample.status, 0) << sample.err;
+  EXPECT_EQ(from_json.Read(editor::kVerbListFile), from_tsv.Read(editor::kVerbListFile));
+  EXPECT_EQ(from_json.Read(editor::kNotesFile), from_tsv.Read(editor::kNotesFile));
+
+  TempFolder escapes;
+  const auto every = RunTool({"-C", escapes.path(), "import", data + "every-escape-export-0.1.json"});
+  ASSERT_EQ(every.status, 0) << every.err;
+  TempFolder expected;  // the files that export was made from
+  const auto read = [&](const std::string& name) {
+    std::ifstream in(data + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  EXPECT_EQ(escapes.Read(editor::kVerbListFile), read("every-escape.verblist"));
+  EXPECT_EQ(escapes.Read(editor::kNotesFile), read("every-escape.notes"));
+}

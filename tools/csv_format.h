@@ -1,0 +1,24 @@
+#pragma once
+// The CSV form of the two data files (RFC 4180, UTF-8, for spreadsheets):
+// a header row naming the columns, one row per entry, then the trailing
+// partial record and the notes file whole, in rows whose entry column reads
+// "tail" or "notes" and whose note column holds the text.  Text fields use
+// the escapes of the TSV form, and a text that a spreadsheet would take for
+// a formula (one starting with = + - @) has its first character escaped.
+#include <string>
+#include <string_view>
+
+#include "tools/cp437_codec.h"
+#include "tools/data_image.h"
+#include "tools/import_builder.h"
+
+namespace tools {
+
+std::string WriteCsv(const DataImage& image, const Cp437Codec& codec);
+// Problems go to the document's issues.  The columns may come in any order;
+// the header row says which is which.
+ImportDocument ReadCsv(std::string_view text, const Cp437Codec& codec);
+// True when the text starts with the header row of the CSV form.
+bool LooksLikeCsv(std::string_view text);
+
+}  // namespace tools

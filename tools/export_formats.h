@@ -1,0 +1,42 @@
+#pragma once
+// The export formats by name: one row per format, with its writer and,
+// for the formats that import takes back, its reader.  A new format is one
+// new row in export_formats.cpp.
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/cp437_codec.h"
+#include "tools/export_source.h"
+#include "tools/import_builder.h"
+
+namespace tools {
+
+// What the command line tells a writer beyond the data.
+struct ExportSettings {
+  std::string lang = "de";       // language of the verbs, notes and definitions
+  std::string meta_lang = "en";  // language of the labels around them
+};
+
+struct ExportFormat {
+  std::string_view name;
+  void (*write)(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
+                std::ostream& out);
+  // nullptr for a format that import does not take.
+  ImportDocument (*read)(std::string_view text, const Cp437Codec& codec);
+  // Whether an import file is in this format; nullptr for the format taken
+  // when no other says yes.
+  bool (*looks_like)(std::string_view text);
+};
+
+// Every format, the default (tsv) first.
+std::span<const ExportFormat> ExportFormats();
+// nullptr for an unknown name.
+const ExportFormat* FindExportFormat(std::string_view name);
+// The reader an import file is read with.
+const ExportFormat& ImportFormatOf(std::string_view text);
+// "tsv, json or ..." for messages and help.
+std::string ExportFormatNames(std::string_view last_separator);
+
+}  // namespace tools

@@ -1,0 +1,137 @@
+#include "tools/html_format.h"
+
+#include <libxml/HTMLtree.h>
+#include <libxml/tree.h>
+
+#include <memory>
+
+#include "tools/dictionary_order.h"
+#include "tools/flag_names.h"
+#include "tools/reader_text.h"
+#include "tools/tool_error.h"
+
+namespace tools {
+namespace {
+
+constexpr const char* kStyle = R"(
+body { font-family: Georgia, "DejaVu Serif", serif; line-height: 1.35; max-width: 46em; margin: 1em auto; padding: 0 1em; }
+h1 { font-size: 1.5em; margin: 0 0 .2em; }
+.count { margin: 0 0 .8em; color: #444; }
+.key { display: flex; flex-wrap: wrap; gap: .1em 1.2em; margin: 0 0 1.2em; padding: 0; font-size: .85em; }
+.key div { break-inside: avoid; }
+.key dt, .key dd { display: inline; margin: 0; }
+.key dt { font-style: italic; margin-right: .3em; }
+.entry { margin: 0 0 .7em; break-inside: avoid; page-break-inside: avoid; }
+.headword { display: inline; font-size: 1.05em; margin: 0 .4em 0 0; }
+.flags abbr { font-style: italic; font-size: .85em; text-decoration: none; border-bottom: 1px dotted #888; cursor: help; margin-right: .35em; }
+.definition, .note { margin: .1em 0 0; white-space: pre-wrap; overflow-wrap: anywhere; }
+.note { margin-left: 1em; font-size: .9em; color: #333; }
+@page { size: A4; margin: 18mm 15mm; }
+@media print {
+  body { max-width: none; margin: 0; padding: 0; font-size: 10pt; }
+  .entries { column-count: 2; column-gap: 8mm; }
+  .flags abbr { border-bottom: none; }
+}
+)";
+
+const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
+
+[[noreturn]] void Fail() { throw ToolError("the HTML page could not be written (out of memory)"); }
+
+xmlNodePtr Checked(xmlNodePtr node) {
+  if (node == nullptr) Fail();
+  return node;
+}
+
+// An element under `parent`; `text`, when given, becomes its content as
+// plain text (the serializer escapes it).
+xmlNodePtr Element(xmlNodePtr parent, const char* name, const std::string* text = nullptr) {
+  xmlNodePtr node = Checked(xmlNewChild(parent, nullptr, X(name), nullptr));
+  if (text != nullptr) Checked(xmlAddChild(node, Checked(xmlNewText(X(text->c_str())))));
+  return node;
+}
+xmlNodePtr Element(xmlNodePtr parent, const char* name, const std::string& text) { return Element(parent, name, &text); }
+
+void Attribute(xmlNodePtr node, const char* name, const std::string& value) {
+  if (xmlSetProp(node, X(name), X(value.c_str())) == nullptr) Fail();
+}
+
+void Space(xmlNodePtr parent) { Checked(xmlAddChild(parent, Checked(xmlNewText(X(" "))))); }
+
+struct DocFree {
+  void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
+};
+
+}  // namespace
+
+std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportLanguages& languages) {
+  std::unique_ptr<xmlDoc, DocFree> doc(htmlNewDocNoDtD(nullptr, nullptr));
+  if (!doc) Fail();
+  if (xmlCreateIntSubset(doc.get(), X("html"), nullptr, nullptr) == nullptr) Fail();  // <!DOCTYPE html>
+  xmlNodePtr html = Checked(xmlNewDocNode(doc.get(), nullptr, X("html"), nullptr));
+  xmlDocSetRootElement(doc.get(), html);
+  Attribute(html, "lang", languages.meta);
+
+  xmlNodePtr head = Element(html, "head");
+  Attribute(Element(head, "meta"), "charset", "utf-8");
+  xmlNodePtr viewport = Element(head, "meta");
+  Attribute(viewport, "name", "viewport");
+  Attribute(viewport, "content", "width=device-width, initial-scale=1");
+  xmlNodePtr generator = Element(head, "meta");
+  Attribute(generator, "name", "generator");
+  Attribute(generator, "content", std::string("verbtool (verbed) ") + VERBED_VERSION);
+  Element(head, "title", std::string(kHtmlTitle));
+  Element(head, "style", std::string(kStyle));
+
+  const auto entries = ExitPassOrder(image.entries);
+  std::size_t shown = 0;
+  for (const auto& record : entries)
+    if (IsReadersEntry(record)) ++shown;
+
+  xmlNodePtr body = Element(html, "body");
+  xmlNodePtr top = Element(body, "header");
+  Element(top, "h1", std::string(kHtmlTitle));
+  Attribute(Element(top, "p", std::to_string(shown) + (shown == 1 ? " entry" : " entries")), "class", "count");
+  // The key to the flag labels, for paper, where nothing hovers.
+  xmlNodePtr key = Element(top, "dl");
+  Attribute(key, "class", "key");
+  for (int flag = 0; flag < kFlagCount; ++flag) {
+    xmlNodePtr item = Element(key, "div");
+    Element(item, "dt", std::string(FlagAbbreviation(flag)));
+    Element(item, "dd", FlagName(flag));
+  }
+
+  xmlNodePtr list = Element(body, "main");
+  Attribute(list, "class", "entries");
+  for (const auto& record : entries) {
+    if (!IsReadersEntry(record)) continue;
+    xmlNodePtr entry = Element(list, "article");
+    Attribute(entry, "class", "entry");
+    xmlNodePtr headword = Element(entry, "h2", ReaderText(record.Verb, codec));
+    Attribute(headword, "class", "headword");
+    Attribute(headword, "lang", languages.text);
+    if ((record.Flags & 0x3FFF) != 0) {
+      xmlNodePtr flags = Element(entry, "span");
+      Attribute(flags, "class", "flags");
+      for (int flag = 0; flag < kFlagCount; ++flag) {
+        if (!FlagSet(record.Flags, flag)) continue;
+        if (flags->children != nullptr) Space(flags);
+        Attribute(Element(flags, "abbr", std::string(FlagAbbreviation(flag))), "title", FlagName(flag));
+      }
+    }
+    const std::string definition = ReaderText(record.Definition, codec);
+    if (!definition.empty()) Attribute(Element(entry, "p", definition), "class", "definition");
+    const std::string note = ReaderText(image.NoteOf(record), codec);
+    if (!note.empty()) Attribute(Element(entry, "p", note), "class", "note");
+  }
+
+  xmlChar* memory = nullptr;
+  int size = 0;
+  htmlDocDumpMemoryFormat(doc.get(), &memory, &size, 1);
+  if (memory == nullptr || size < 0) Fail();
+  std::string page(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
+  xmlFree(memory);
+  return page;
+}
+
+}  // namespace tools

@@ -1,0 +1,21 @@
+#pragma once
+// The dictionary as one self-contained HTML page for reading and printing:
+// the entries in the order of the editor's exit pass, deleted and blank
+// ones left out, each with its headword, its set flags as short labels
+// (full names on hover and in a key at the top), definition and note.  The
+// print style sheet sets two columns on A4 and keeps each entry on one page.
+// Not read back.
+#include <string>
+
+#include "tools/cp437_codec.h"
+#include "tools/data_image.h"
+#include "tools/export_languages.h"
+
+namespace tools {
+
+inline constexpr const char* kHtmlTitle = "Verb dictionary";
+
+// The tags in `languages` must pass IsLanguageTag.
+std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportLanguages& languages);
+
+}  // namespace tools
