@@ -52,7 +52,7 @@ void CheckFindings(const std::string& folder, const tools::DataImage& image) {
   const auto run = fuzzing::RunVerbtool({"-C", folder, "check"});
   Require(run.status == 0 || run.status == 1, "check exits with 0 or 1", &run);
   Require(run.err.empty(), "check reads any pair of regular files without an error", &run);
-  if (const auto raw = fuzzing::RawBytesIn(run.out, false)) Require(false, "check output: " + *raw, &run);
+  if (const auto raw = fuzzing::RawBytesIn(run.out)) Require(false, "check output: " + *raw, &run);
   Require(run.out.empty() || run.out.back() == '\n', "check output ends with a line feed", &run);
   const auto lines = fuzzing::SplitLines(run.out);
   Require((run.status == 1) == !lines.empty(), "check exits with 1 exactly when it reports a finding", &run);

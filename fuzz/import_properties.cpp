@@ -7,8 +7,7 @@
 #include "editor/verb_record.h"
 #include "fuzz/tool_probe.h"
 #include "fuzz/work_folder.h"
-#include "tools/json_format.h"
-#include "tools/tsv_format.h"
+#include "tools/export_formats.h"
 
 namespace fuzzing {
 namespace {
@@ -20,15 +19,16 @@ const WorkFolder& Work() {
   return work;
 }
 
-// verbtool reads an import file as JSON when its first character after a
-// byte order mark and blanks opens an object or an array.
-bool LooksLikeJson(std::string_view text) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  const std::size_t first = text.find_first_not_of(" \t\r\n");
-  return first != std::string_view::npos && (text[first] == '{' || text[first] == '[');
+// The control characters an export may hold besides line feeds: the tabs
+// between the fields of TSV, the carriage returns of CSV's line ends.  Every
+// format that import reads must be listed, so that a new one is fuzzed too.
+std::string_view ControlsOf(std::string_view format) {
+  if (format == "tsv") return "\t";
+  if (format == "json") return "";
+  if (format == "csv") return "\r";
+  PropertyFailed("import reads the format \"" + std::string(format) +
+                 "\", which the fuzz targets do not know: add it to ControlsOf in fuzz/import_properties.cpp");
 }
-
-bool TakesTsv(std::string_view text) { return !LooksLikeJson(text); }
 
 // The fields an issue may name: the columns and the sections of a file.
 bool KnownField(const std::string& field) {
@@ -41,14 +41,17 @@ bool KnownField(const std::string& field) {
 }
 
 void CheckIssues(std::string_view input, const tools::ImportDocument& document) {
-  const std::size_t lines = 1 + static_cast<std::size_t>(std::count(input.begin(), input.end(), '\n'));
+  // Line ends as the most generous reader counts them: CR LF, LF, a lone CR.
+  std::size_t lines = 1;
+  for (std::size_t i = 0; i < input.size(); ++i)
+    if (input[i] == '\n' || (input[i] == '\r' && (i + 1 == input.size() || input[i + 1] != '\n'))) ++lines;
   for (const auto& issue : document.issues) {
     const std::string where = "issue on line " + std::to_string(issue.line) + " (" + issue.field + "): " + issue.message;
     Require(issue.line >= 1 && issue.line <= lines,
             where + ": the line is not one of the input's " + std::to_string(lines));
     Require(KnownField(issue.field), where + ": names no field of the format");
     Require(!issue.message.empty(), where + ": says nothing");
-    if (const auto raw = RawBytesIn(issue.message, false)) Require(false, where + ": " + *raw);
+    if (const auto raw = RawBytesIn(issue.message)) Require(false, where + ": " + *raw);
   }
 }
 
@@ -70,7 +73,7 @@ void CheckRefusal(const ToolRun& run, const std::string& file, const std::string
   Require(run.status == 1, "a refused import exits with status 1", &run);
   Require(run.out.empty(), "a refused import writes nothing to standard output", &run);
   Require(WorkFolder::Names(folder).empty(), "a refused import leaves the data folder empty", &run);
-  if (const auto raw = RawBytesIn(run.err, false)) Require(false, "error messages: " + *raw, &run);
+  if (const auto raw = RawBytesIn(run.err)) Require(false, "error messages: " + *raw, &run);
   const auto lines = SplitLines(run.err);
   const std::size_t shown = std::min(document.issues.size(), kMostIssuesShown);
   const bool more = document.issues.size() > kMostIssuesShown;
@@ -98,15 +101,20 @@ std::size_t ShownNoteBytes(const tools::DataImage& image) {
   return total;
 }
 
-}  // namespace
-
-const ImportFormat kTsvFormat = {"tsv", "tsv", &tools::ReadTsv, &TakesTsv, true};
-const ImportFormat kJsonFormat = {"json", "json", &tools::ReadJson, &LooksLikeJson, false};
-
-const std::vector<ImportFormat>& RoundTripFormats() {
-  static const std::vector<ImportFormat> formats = {kTsvFormat, kJsonFormat};
-  return formats;
+// Reads `input`, builds its image and checks the issues and the sizes.
+tools::DataImage ReadAndBuild(std::string_view input, Reader read, tools::ImportDocument& document) {
+  static const tools::Cp437Codec codec;
+  document = read(input, codec);
+  const tools::DataImage image = tools::BuildImage(document);
+  CheckIssues(input, document);
+  if (document.issues.empty()) {
+    Require(image.notes.size() <= input.size() + 1, "the notes file is at most one byte longer than the input");
+    Require(image.entries.size() <= input.size() / 3 + 1, "at most one entry for every three bytes of input");
+  }
+  return image;
 }
+
+}  // namespace
 
 DataFiles ReadDataFiles(const std::string& folder, const std::string& context) {
   const std::vector<std::string> expected = {editor::kNotesFile, editor::kVerbListFile};
@@ -121,14 +129,16 @@ DataFiles ReadDataFiles(const std::string& folder, const std::string& context) {
 
 void CheckRoundTrips(const std::string& folder, const DataFiles& files) {
   if (ShownNoteBytes(tools::DataImage::FromFiles(files.verb_list, files.notes)) > kRoundTripBudget) return;
-  for (const auto& format : RoundTripFormats()) {
-    const std::string name = format.name;
+  for (const auto& format : tools::ExportFormats()) {
+    if (format.read == nullptr) continue;
+    const std::string name(format.name);
     const auto first = RunVerbtool({"-C", folder, "export", "--format=" + name});
     Require(first.status == 0 && first.err.empty(), "export as " + name + " succeeds", &first);
-    if (const auto raw = RawBytesIn(first.out, format.tabs_in_export))
+    if (const auto raw = RawBytesIn(first.out, ControlsOf(name)))
       Require(false, "the " + name + " export is text: " + *raw, &first);
+    Require(&tools::ImportFormatOf(first.out) == &format, "import reads the " + name + " export as " + name, &first);
 
-    const std::string file = Work().path() + "/export." + format.extension;
+    const std::string file = Work().path() + "/export." + name;
     WorkFolder::Write(file, first.out);
     const std::string copy = Work().Fresh("copy");
     const auto imported = RunVerbtool({"-C", copy, "import", file});
@@ -145,18 +155,13 @@ void CheckRoundTrips(const std::string& folder, const DataFiles& files) {
   }
 }
 
-bool CheckImport(std::string_view input, const ImportFormat& format) {
-  if (!format.takes(input)) return false;
-  static const tools::Cp437Codec codec;
-  tools::ImportDocument document = format.read(input, codec);
-  const tools::DataImage image = tools::BuildImage(document);
-  CheckIssues(input, document);
-  if (document.issues.empty()) {
-    Require(image.notes.size() <= input.size() + 1, "the notes file is at most one byte longer than the input");
-    Require(image.entries.size() <= input.size() / 3 + 1, "at most one entry for every three bytes of input");
-  }
+bool CheckImport(std::string_view input, std::string_view format) {
+  const tools::ExportFormat& reader = tools::ImportFormatOf(input);
+  if (reader.name != format) return false;
+  tools::ImportDocument document;
+  const tools::DataImage image = ReadAndBuild(input, reader.read, document);
 
-  const std::string file = Work().path() + "/in." + format.extension;
+  const std::string file = Work().path() + "/in." + std::string(format);
   WorkFolder::Write(file, std::string(input));
   const std::string folder = Work().Fresh("data");
   const auto run = RunVerbtool({"-C", folder, "import", file});
@@ -170,6 +175,24 @@ bool CheckImport(std::string_view input, const ImportFormat& format) {
           "the import writes the files the input describes", &run);
   CheckRoundTrips(folder, files);
   return true;
+}
+
+void CheckReaderAndWriter(std::string_view input, Reader read, Writer write) {
+  static const tools::Cp437Codec codec;
+  tools::ImportDocument document;
+  const tools::DataImage image = ReadAndBuild(input, read, document);
+  if (!document.issues.empty() || ShownNoteBytes(image) > kRoundTripBudget) return;
+  const std::string written = write(image, codec);
+  tools::ImportDocument again_document;
+  const tools::DataImage again = ReadAndBuild(written, read, again_document);
+  if (!again_document.issues.empty()) {
+    const auto& issue = again_document.issues.front();
+    PropertyFailed("what was written reads back without issues, not: " + std::to_string(issue.line) + ": " +
+                   issue.field + ": " + issue.message + "\n-- written:\n" + written.substr(0, 2000));
+  }
+  Require(again.VerbListBytes() == image.VerbListBytes() && again.notes == image.notes,
+          "what was written reads back to the same files byte for byte\n-- written:\n" + written.substr(0, 2000));
+  Require(write(again, codec) == written, "what was read back is written alike");
 }
 
 }  // namespace fuzzing

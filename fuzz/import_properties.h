@@ -18,47 +18,39 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "tools/cp437_codec.h"
+#include "tools/data_image.h"
 #include "tools/import_builder.h"
 
 namespace fuzzing {
 
 inline constexpr std::size_t kRoundTripBudget = std::size_t{4} << 20;
 
-struct ImportFormat {
-  const char* name;       // as `export --format` names it
-  const char* extension;  // of the file given to `import`
-  tools::ImportDocument (*read)(std::string_view, const tools::Cp437Codec&);
-  // Whether `import` reads this text as this format (it tells them apart
-  // by the text itself).
-  bool (*takes)(std::string_view);
-  bool tabs_in_export;  // raw tabs are part of the written form
-};
+// Checks the properties for `input` when `import` reads it as the format
+// named `format` (verbtool's table of formats decides); a failure aborts.
+// False when import reads it as another format.
+bool CheckImport(std::string_view input, std::string_view format);
 
-extern const ImportFormat kTsvFormat;
-extern const ImportFormat kJsonFormat;
-// Every format that export writes and import reads back.
-const std::vector<ImportFormat>& RoundTripFormats();
-
-// Checks the properties for `input` read as `format`; a failure aborts.
-// False when `import` would not read the input as this format at all.
-bool CheckImport(std::string_view input, const ImportFormat& format);
+// The same properties, on the reader and writer of a format alone (for a
+// format that verbtool does not offer yet): issues as in (1), the image of
+// what imports written, read and built again byte for byte as in (2), (3).
+using Reader = tools::ImportDocument (*)(std::string_view, const tools::Cp437Codec&);
+using Writer = std::string (*)(const tools::DataImage&, const tools::Cp437Codec&);
+void CheckReaderAndWriter(std::string_view input, Reader read, Writer write);
 
 // Both data files of a folder; exits through PropertyFailed unless they
 // are all the folder holds.
 struct DataFiles {
   std::string verb_list;
   std::string notes;
-  bool operator==(const DataFiles&) const = default;
 };
 DataFiles ReadDataFiles(const std::string& folder, const std::string& context);
 
-// Exports the data files in `folder` in every round-trip format, imports
-// each export into a fresh folder and checks that the files come back byte
-// for byte and export alike.
-// Nothing is done when the entries show more than kRoundTripBudget bytes.
+// Exports the data files in `folder` in every format that import reads,
+// imports each export into a fresh folder and checks that the files come
+// back byte for byte and export alike.  Nothing is done when the entries
+// show more than kRoundTripBudget bytes.
 void CheckRoundTrips(const std::string& folder, const DataFiles& files);
 
 }  // namespace fuzzing

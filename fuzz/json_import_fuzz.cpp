@@ -10,5 +10,5 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
-  return fuzzing::CheckImport(input, fuzzing::kJsonFormat) ? 0 : -1;
+  return fuzzing::CheckImport(input, "json") ? 0 : -1;
 }

@@ -44,13 +44,13 @@ void PropertyFailed(const std::string& what, const ToolRun* run) {
   std::abort();
 }
 
-std::optional<std::string> RawBytesIn(std::string_view text, bool tabs_allowed) {
+std::optional<std::string> RawBytesIn(std::string_view text, std::string_view allowed) {
   for (std::size_t pos = 0; pos < text.size();) {
     const std::size_t at = pos;
     const auto c = tools::NextCodePoint(text, pos);
     if (!c) return "not UTF-8 at byte " + std::to_string(at);
     const bool control = *c < 0x20 || (*c >= 0x7F && *c < 0xA0);
-    if (control && *c != U'\n' && !(tabs_allowed && *c == U'\t'))
+    if (control && *c != U'\n' && (*c >= 0x80 || allowed.find(static_cast<char>(*c)) == std::string_view::npos))
       return "control character " + std::to_string(static_cast<unsigned>(*c)) + " at byte " + std::to_string(at);
   }
   return std::nullopt;

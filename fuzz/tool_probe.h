@@ -25,9 +25,9 @@ inline void Require(bool holds, const std::string& what, const ToolRun* run = nu
 }
 
 // What is wrong with `text` as something shown on a terminal: not UTF-8, or
-// a control character other than a line feed (and a tab where allowed).
+// a control character other than a line feed and those in `allowed`.
 // nullopt when nothing is.
-std::optional<std::string> RawBytesIn(std::string_view text, bool tabs_allowed);
+std::optional<std::string> RawBytesIn(std::string_view text, std::string_view allowed = {});
 
 // The text as lines, without their line feeds; a last line without one
 // counts too.

@@ -22,6 +22,7 @@
 #   key_decoder_fuzz  corpus       2048           2048           10 s
 #   tsv_import_fuzz   16384        2048            512           10 s
 #   json_import_fuzz  16384        2048            512           10 s
+#   csv_import_fuzz   16384        2048            512           10 s
 #   data_files_fuzz   16384        2048            512           10 s
 # ("corpus": libFuzzer's own choice, the largest seed.)  An input of 16 KiB
 # may stand for up to 16 MiB of export (an entry shows up to 32767 bytes of
@@ -32,7 +33,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
-all_targets=(editor_fuzz key_decoder_fuzz tsv_import_fuzz json_import_fuzz data_files_fuzz)
+all_targets=(editor_fuzz key_decoder_fuzz tsv_import_fuzz json_import_fuzz csv_import_fuzz data_files_fuzz)
 read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 
 merge=0
