@@ -3,14 +3,16 @@
 //   1 byte   options: bit 0 set keeps every note length as it is; clear,
 //            a note length beyond 999 either way is taken modulo 1000 (an
 //            entry then shows at most 999 bytes, which keeps most runs
-//            fast; the set bit still reaches windows of every size)
+//            fast; the set bit still reaches windows of every size); the
+//            other bits pick the format of the round trip (their value
+//            modulo the number of formats that import reads)
 //   2 bytes  verb list length (little-endian; at most what follows)
 //   then the verb list bytes and the notes bytes.
 // Properties: neither command crashes or fails; check exits 0 with no
 // output or 1 with findings, one line "entry N: message" each in entry
 // order, and every finding names an entry that exists (or the partial
 // record after the last); what it quotes of an entry is that entry's verb;
-// export in every format imports back to both files byte for byte (as
+// export in the chosen format imports back to both files byte for byte (as
 // fuzz/import_properties.h checks it).
 #include <cstddef>
 #include <cstdint>
@@ -115,6 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
 
   CheckFindings(folder, image);
   // find and stats join here when verbtool has them.
-  fuzzing::CheckRoundTrips(folder, fuzzing::ReadDataFiles(folder, "the fuzzed data files"));
+  const auto& formats = fuzzing::ImportableFormats();
+  fuzzing::CheckRoundTrip(folder, fuzzing::ReadDataFiles(folder, "the fuzzed data files"),
+                          formats[static_cast<std::size_t>(data[0] >> 1) % formats.size()]);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "editor/verb_record.h"
 #include "fuzz/tool_probe.h"
@@ -127,35 +128,48 @@ DataFiles ReadDataFiles(const std::string& folder, const std::string& context) {
   return {WorkFolder::Read(folder + "/" + editor::kVerbListFile), WorkFolder::Read(folder + "/" + editor::kNotesFile)};
 }
 
-void CheckRoundTrips(const std::string& folder, const DataFiles& files) {
+const std::vector<std::string_view>& ImportableFormats() {
+  static const std::vector<std::string_view> names = [] {
+    std::vector<std::string_view> found;
+    for (const auto& format : tools::ExportFormats()) {
+      if (format.read == nullptr) continue;
+      ControlsOf(format.name);  // every one must be known here
+      found.push_back(format.name);
+    }
+    return found;
+  }();
+  return names;
+}
+
+void CheckRoundTrip(const std::string& folder, const DataFiles& files, std::string_view format) {
   if (ShownNoteBytes(tools::DataImage::FromFiles(files.verb_list, files.notes)) > kRoundTripBudget) return;
-  for (const auto& format : tools::ExportFormats()) {
-    if (format.read == nullptr) continue;
-    const std::string name(format.name);
-    const auto first = RunVerbtool({"-C", folder, "export", "--format=" + name});
-    Require(first.status == 0 && first.err.empty(), "export as " + name + " succeeds", &first);
-    if (const auto raw = RawBytesIn(first.out, ControlsOf(name)))
-      Require(false, "the " + name + " export is text: " + *raw, &first);
-    Require(&tools::ImportFormatOf(first.out) == &format, "import reads the " + name + " export as " + name, &first);
+  const tools::ExportFormat* writer = tools::FindExportFormat(format);
+  const std::string name(format);
+  Require(writer != nullptr && writer->read != nullptr, "import reads the format " + name);
+  const auto first = RunVerbtool({"-C", folder, "export", "--format=" + name});
+  Require(first.status == 0 && first.err.empty(), "export as " + name + " succeeds", &first);
+  if (const auto raw = RawBytesIn(first.out, ControlsOf(name)))
+    Require(false, "the " + name + " export is text: " + *raw, &first);
+  Require(&tools::ImportFormatOf(first.out) == writer, "import reads the " + name + " export as " + name, &first);
 
-    const std::string file = Work().path() + "/export." + name;
-    WorkFolder::Write(file, first.out);
-    const std::string copy = Work().Fresh("copy");
-    const auto imported = RunVerbtool({"-C", copy, "import", file});
-    Require(imported.status == 0 && imported.err.empty() && imported.out.empty(),
-            "the " + name + " export imports again", &imported);
-    const DataFiles again = ReadDataFiles(copy, "import of the " + name + " export");
-    Require(again.verb_list == files.verb_list, "the " + name + " export gives back the verb list byte for byte",
-            &first);
-    Require(again.notes == files.notes, "the " + name + " export gives back the notes file byte for byte", &first);
+  const std::string file = Work().path() + "/export." + name;
+  WorkFolder::Write(file, first.out);
+  const std::string copy = Work().Fresh("copy");
+  const auto imported = RunVerbtool({"-C", copy, "import", file});
+  Require(imported.status == 0 && imported.err.empty() && imported.out.empty(),
+          "the " + name + " export imports again", &imported);
+  const DataFiles again = ReadDataFiles(copy, "import of the " + name + " export");
+  Require(again.verb_list == files.verb_list, "the " + name + " export gives back the verb list byte for byte",
+          &first);
+  Require(again.notes == files.notes, "the " + name + " export gives back the notes file byte for byte", &first);
 
-    const auto second = RunVerbtool({"-C", copy, "export", "--format=" + name});
-    Require(second.status == 0 && second.out == first.out,
-            "the " + name + " export of the imported export equals the first export", &second);
-  }
+  const auto second = RunVerbtool({"-C", copy, "export", "--format=" + name});
+  Require(second.status == 0 && second.out == first.out,
+          "the " + name + " export of the imported export equals the first export", &second);
 }
 
 bool CheckImport(std::string_view input, std::string_view format) {
+  ImportableFormats();  // stops at once on a format these checks do not know
   const tools::ExportFormat& reader = tools::ImportFormatOf(input);
   if (reader.name != format) return false;
   tools::ImportDocument document;
@@ -173,7 +187,7 @@ bool CheckImport(std::string_view input, std::string_view format) {
   const DataFiles files = ReadDataFiles(folder, "import");
   Require(files.verb_list == image.VerbListBytes() && files.notes == image.notes,
           "the import writes the files the input describes", &run);
-  CheckRoundTrips(folder, files);
+  CheckRoundTrip(folder, files, format);
   return true;
 }
 

@@ -3,9 +3,10 @@
 //  1. it either imports, or it is refused with one "FILE:LINE: FIELD:
 //     message" line per problem (at most 50, then a count), "nothing
 //     written", exit status 1, and no file at all in the data folder;
-//  2. what imports is exported again in every format that import reads, and
-//     importing each export gives both data files byte for byte, and an
-//     export of those equal to the first export;
+//  2. what imports is exported again in its format, importing that export
+//     gives both data files byte for byte, and exporting those gives the
+//     same export again (data_files_fuzz does the same for every format on
+//     any pair of data files);
 //  3. the files it writes grow with the input, not beyond: a notes file of
 //     at most one byte more than the input, at most one entry for every
 //     three bytes (memory and time per input are bounded by libFuzzer's
@@ -18,6 +19,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tools/cp437_codec.h"
 #include "tools/data_image.h"
@@ -47,10 +49,14 @@ struct DataFiles {
 };
 DataFiles ReadDataFiles(const std::string& folder, const std::string& context);
 
-// Exports the data files in `folder` in every format that import reads,
-// imports each export into a fresh folder and checks that the files come
-// back byte for byte and export alike.  Nothing is done when the entries
-// show more than kRoundTripBudget bytes.
-void CheckRoundTrips(const std::string& folder, const DataFiles& files);
+// The names of the formats that import reads, as verbtool's table lists
+// them; every one must be known to these checks.
+const std::vector<std::string_view>& ImportableFormats();
+
+// Exports the data files in `folder` as `format`, imports the export into a
+// fresh folder and checks that the files come back byte for byte and export
+// alike.  Nothing is done when the entries show more than kRoundTripBudget
+// bytes of note text.
+void CheckRoundTrip(const std::string& folder, const DataFiles& files, std::string_view format);
 
 }  // namespace fuzzing
