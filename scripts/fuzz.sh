@@ -113,7 +113,7 @@ report() {
   local log="$work/log.txt" runs
   runs=$(grep -oE '^Done [0-9]+ runs' "$log" | grep -oE '[0-9]+' | tail -1 || true)
   [[ -n "$runs" ]] || runs=$(grep -oE 'stat::number_of_executed_units: *[0-9]+' "$log" | grep -oE '[0-9]+$' | tail -1 || true)
-  echo "$target: ${runs:-?} executions in ${seconds}s, exit status $rc"
+  echo "$target: ${runs:-?} executions, exit status $rc"
   if [[ $rc -ne 0 ]]; then
     echo "$target FAILED; the end of its log ($log):"
     tail -n 60 "$log"
