@@ -105,11 +105,21 @@ void FileChannels::WriteBytes(int channel, int32_t position, const std::string& 
 }
 
 int32_t FileChannels::FileLength(int channel) {
+  const int64_t size = FileSize(channel);
+  return size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
+                                                    : static_cast<int32_t>(size);
+}
+
+int64_t FileChannels::FileSize(int channel) {
   Channel& c = Get(channel, 0x0050);
   const int64_t size = files_.Size(c.fd);
   if (size < 0) StopForError(static_cast<int>(-size), false, {kSite, 0x0051});
-  return size > std::numeric_limits<int32_t>::max() ? std::numeric_limits<int32_t>::max()
-                                                    : static_cast<int32_t>(size);
+  return size;
+}
+
+void FileChannels::Sync(int channel) {
+  Channel& c = Get(channel, 0x0070);
+  if (const int rc = files_.Sync(c.fd); rc < 0) StopForError(-rc, false, {kSite, 0x0071});
 }
 
 void FileChannels::LockFolder() {

@@ -24,7 +24,12 @@ class FileChannels {
   void WriteRecord(int channel, int32_t record, std::span<const uint8_t> buffer);
   void ReadBytes(int channel, int32_t position, std::string& text);
   void WriteBytes(int channel, int32_t position, const std::string& text);
+  // The length as the 32-bit programs see it: at most 2^31 - 1.
   int32_t FileLength(int channel);
+  // The true length, however long the file.
+  int64_t FileSize(int channel);
+  // What was written on the channel is on disk when this returns.
+  void Sync(int channel);
   // Takes the data folder's lock for the rest of the run (folder_lock.h);
   // another program holding it is "Permission denied".
   void LockFolder();

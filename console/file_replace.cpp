@@ -7,39 +7,107 @@
 #include "console/host_files.h"
 
 namespace console {
+namespace {
+
+// Writes all of `bytes` to `fd` from its start; 0 or -errno.
+int WriteWhole(HostFiles& files, int fd, const uint8_t* bytes, std::size_t count, int64_t at) {
+  if (count == 0) return 0;
+  const ssize_t n = files.WriteAt(fd, bytes, count, at);
+  if (n < 0) return static_cast<int>(n);
+  if (static_cast<std::size_t>(n) < count) return -ENOSPC;  // a full disk stores only part
+  return 0;
+}
+
+// Copies the file `from` to the new file `to` (mode `mode`), synced; 0 or
+// -errno.  `to` is removed again when the copy fails.
+int CopyFile(HostFiles& files, const std::string& from, const std::string& to, mode_t mode) {
+  const int in = files.Open(from, O_RDONLY);
+  if (in < 0) return in;
+  const int out = files.Open(to, O_WRONLY | O_CREAT | O_EXCL, mode);
+  if (out < 0) {
+    files.Close(in);
+    return out;
+  }
+  int rc = files.SetMode(out, mode);
+  std::vector<uint8_t> chunk(std::size_t{1} << 16);
+  int64_t at = 0;
+  while (rc == 0) {
+    const ssize_t n = files.ReadAt(in, chunk.data(), chunk.size(), at);
+    if (n < 0) rc = static_cast<int>(n);
+    if (n <= 0) break;
+    rc = WriteWhole(files, out, chunk.data(), static_cast<std::size_t>(n), at);
+    at += n;
+  }
+  if (rc == 0) rc = files.Sync(out);
+  files.Close(in);
+  if (const int closed = files.Close(out); rc == 0) rc = closed;
+  if (rc < 0) files.Unlink(to);
+  return rc;
+}
+
+// A second, complete name for `file`: linked (or copied where links fail)
+// to `temporary`, synced, then renamed over `backup`; 0 or -errno, with
+// `backup` as it was and `temporary` gone on a failure.
+int MakeBackup(HostFiles& files, const std::string& file, const std::string& backup, const std::string& temporary,
+               mode_t mode) {
+  files.Unlink(temporary);  // left over from an interrupted run
+  if (files.Link(file, temporary) == 0) {
+    // The link shares the old file's bytes: make sure those are on disk too.
+    const int fd = files.Open(temporary, O_RDONLY);
+    if (fd < 0) {
+      files.Unlink(temporary);
+      return fd;
+    }
+    int rc = files.Sync(fd);
+    if (const int closed = files.Close(fd); rc == 0) rc = closed;
+    if (rc < 0) {
+      files.Unlink(temporary);
+      return rc;
+    }
+  } else if (const int rc = CopyFile(files, file, temporary, mode); rc < 0) {
+    // Links are not to be had here (another file system, FAT, a network
+    // mount, too many links) and neither is a copy.
+    return rc;
+  }
+  if (const int rc = files.Rename(temporary, backup); rc < 0) {
+    files.Unlink(temporary);  // `backup` may be a folder, say
+    return rc;
+  }
+  return files.SyncFolderOf(backup);
+}
+
+}  // namespace
 
 void ReplaceFile(HostFiles& files, const std::string& name, const std::vector<uint8_t>& bytes,
                  const std::string& backup, Location where) {
-  const std::string temporary = name + ".new";
+  // Through a symbolic link to the file itself: the link stays a link.
+  std::string target;
+  if (const int rc = files.ResolveLinks(name, target); rc < 0) StopForError(-rc, true, where);
+  const std::string temporary = target + ".new";
   auto fail = [&](int error, int fd) {
     if (fd >= 0) files.Close(fd);
     files.Unlink(temporary);
     StopForError(error, false, where);
   };
 
-  mode_t mode = 0644;
-  if (const int m = files.ModeOf(name); m >= 0) mode = static_cast<mode_t>(m);
+  const int old_mode = files.ModeOf(target);
+  const bool had_file = old_mode != -ENOENT;
+  const mode_t mode = old_mode >= 0 ? static_cast<mode_t>(old_mode) : 0644;
 
   files.Unlink(temporary);  // left over from an interrupted run
   const int fd = files.Open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
   if (fd < 0) StopForError(-fd, true, where);
   if (const int rc = files.SetMode(fd, mode); rc < 0) fail(-rc, fd);
-  if (!bytes.empty()) {
-    const ssize_t n = files.WriteAt(fd, bytes.data(), bytes.size(), 0);
-    if (n < 0) fail(static_cast<int>(-n), fd);
-    if (static_cast<std::size_t>(n) < bytes.size()) fail(ENOSPC, fd);
-  }
+  if (const int rc = WriteWhole(files, fd, bytes.data(), bytes.size(), 0); rc < 0) fail(-rc, fd);
   if (const int rc = files.Sync(fd); rc < 0) fail(-rc, fd);
   if (const int rc = files.Close(fd); rc < 0) fail(-rc, -1);
 
-  if (!backup.empty()) {
-    // A second name for the old file: the backup appears atomically and the
-    // old version stays reachable whatever happens next.
-    files.Unlink(backup);
-    files.Link(name, backup);
+  if (!backup.empty() && had_file) {
+    if (const int rc = MakeBackup(files, target, backup, backup + ".new", mode); rc < 0) fail(-rc, -1);
   }
-  if (const int rc = files.Rename(temporary, name); rc < 0) fail(-rc, -1);
-  files.SyncFolder();
+  if (const int rc = files.Rename(temporary, target); rc < 0) fail(-rc, -1);
+  // Until the folder is synced the rename may still be lost.
+  if (const int rc = files.SyncFolderOf(target); rc < 0) StopForError(-rc, false, where);
 }
 
 }  // namespace console

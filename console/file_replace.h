@@ -12,9 +12,19 @@ namespace console {
 class HostFiles;
 
 // Writes `bytes` as the new contents of `name` with the old file's mode.
-// When `backup` is not empty the previous version is kept under that name
-// (replacing an older backup).  On any failure `name` is left as it was and
-// the error stop is thrown with the host error's message.
+// When `name` is a symbolic link, the file it points to is replaced (the new
+// file is built beside that file) and the link stays as it is.
+//
+// When `backup` is not empty the previous version is kept under that name.
+// An older backup is replaced only by a complete new one: a second link to
+// the old file (or, where the file system cannot link, a copy of it) is made
+// under a temporary name, synced and renamed over the backup, all before the
+// new contents take the old ones' place.  When no backup can be made at all,
+// `name` stays as it was.
+//
+// On any failure `name` (and the backup) are left as they were, the
+// temporary files are removed and the error stop is thrown with the host
+// error's message.  On success the new contents and both names are on disk.
 void ReplaceFile(HostFiles& files, const std::string& name, const std::vector<uint8_t>& bytes,
                  const std::string& backup, Location where);
 

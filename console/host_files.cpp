@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace console {
 
@@ -25,27 +26,38 @@ std::string HostFiles::PathOf(const std::string& name) const {
   return folder_ + "/" + name;
 }
 
-void HostFiles::InjectFault(FileOp op, int nth, int error) {
-  pending_.push_back({op, Calls(op) + nth, error});
+void HostFiles::InjectFault(FileOp op, int nth, int error, std::string name) {
+  pending_.push_back({op, std::move(name), nth, error});
 }
 
 void HostFiles::ClearFaults() { pending_.clear(); }
 
-int HostFiles::Fault(FileOp op) {
-  const int call = ++calls_[static_cast<std::size_t>(op)];
+const std::string& HostFiles::NameOf(int fd) const {
+  static const std::string kUnknown;
+  const auto it = open_names_.find(fd);
+  return it == open_names_.end() ? kUnknown : it->second;
+}
+
+int HostFiles::Fault(FileOp op, const std::string& name, const std::string& to) {
+  ++calls_[static_cast<std::size_t>(op)];
+  if (keep_log_) log_.push_back({op, name, to});
+  // Every fault waiting for this kind of call counts it; the first one due fires.
+  int error = 0;
+  auto due = pending_.end();
   for (auto it = pending_.begin(); it != pending_.end(); ++it) {
-    if (it->op == op && it->at_call == call) {
-      const int error = it->error;
-      pending_.erase(it);
-      ++faults_fired_;
-      return error;
-    }
+    if (it->op != op || (!it->name.empty() && it->name != name)) continue;
+    if (--it->calls_left <= 0 && due == pending_.end()) due = it;
   }
-  return 0;
+  if (due != pending_.end()) {
+    error = due->error;
+    pending_.erase(due);
+    ++faults_fired_;
+  }
+  return error;
 }
 
 int HostFiles::Open(const std::string& name, int flags, mode_t mode) {
-  if (const int e = Fault(FileOp::kOpen)) return -(e == kShortWrite ? EIO : e);
+  if (const int e = Fault(FileOp::kOpen, name)) return -(e == kShortWrite ? EIO : e);
   if (dir_fd_ < 0) return -ENOENT;
   const int fd = ::openat(dir_fd_, name.c_str(), flags | O_CLOEXEC, mode);
   if (fd < 0) return -errno;
@@ -54,11 +66,12 @@ int HostFiles::Open(const std::string& name, int flags, mode_t mode) {
     ::close(fd);
     return -EISDIR;
   }
+  open_names_[fd] = name;
   return fd;
 }
 
 ssize_t HostFiles::ReadAt(int fd, void* buffer, std::size_t count, int64_t offset) {
-  if (const int e = Fault(FileOp::kRead)) return -(e == kShortWrite ? EIO : e);
+  if (const int e = Fault(FileOp::kRead, NameOf(fd))) return -(e == kShortWrite ? EIO : e);
   std::size_t done = 0;
   auto* out = static_cast<char*>(buffer);
   while (done < count) {
@@ -75,7 +88,7 @@ ssize_t HostFiles::ReadAt(int fd, void* buffer, std::size_t count, int64_t offse
 
 ssize_t HostFiles::WriteAt(int fd, const void* buffer, std::size_t count, int64_t offset) {
   std::size_t limit = count;
-  if (const int e = Fault(FileOp::kWrite)) {
+  if (const int e = Fault(FileOp::kWrite, NameOf(fd))) {
     if (e != kShortWrite) return -e;
     limit = count / 2;
   }
@@ -100,30 +113,85 @@ int64_t HostFiles::Size(int fd) {
 }
 
 int HostFiles::Sync(int fd) {
-  if (const int e = Fault(FileOp::kSync)) return -(e == kShortWrite ? EIO : e);
+  if (const int e = Fault(FileOp::kSync, NameOf(fd))) return -(e == kShortWrite ? EIO : e);
   return ::fsync(fd) == 0 ? 0 : -errno;
 }
 
 int HostFiles::Truncate(int fd, int64_t length) {
-  if (const int e = Fault(FileOp::kTruncate)) return -(e == kShortWrite ? EIO : e);
+  if (const int e = Fault(FileOp::kTruncate, NameOf(fd))) return -(e == kShortWrite ? EIO : e);
   return ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : -errno;
 }
 
-int HostFiles::Close(int fd) { return ::close(fd) == 0 ? 0 : -errno; }
+int HostFiles::Close(int fd) {
+  const int e = Fault(FileOp::kClose, NameOf(fd));
+  open_names_.erase(fd);
+  // The descriptor is closed even when the seam fails the call, as close(2)
+  // does on an error.
+  const int rc = ::close(fd) == 0 ? 0 : -errno;
+  if (e != 0) return -(e == kShortWrite ? EIO : e);
+  return rc;
+}
 
 int HostFiles::Rename(const std::string& from, const std::string& to) {
-  if (const int e = Fault(FileOp::kRename)) return -(e == kShortWrite ? EIO : e);
+  if (const int e = Fault(FileOp::kRename, from, to)) return -(e == kShortWrite ? EIO : e);
   return ::renameat(dir_fd_, from.c_str(), dir_fd_, to.c_str()) == 0 ? 0 : -errno;
 }
 
-int HostFiles::SyncFolder() { return ::fsync(dir_fd_) == 0 ? 0 : -errno; }
+int HostFiles::SyncFolder() { return SyncFolderOf(""); }
+
+int HostFiles::SyncFolderOf(const std::string& name) {
+  const auto slash = name.rfind('/');
+  const std::string folder = slash == std::string::npos ? "" : slash == 0 ? "/" : name.substr(0, slash);
+  if (const int e = Fault(FileOp::kSyncFolder, folder.empty() ? "." : folder)) return -(e == kShortWrite ? EIO : e);
+  if (dir_fd_ < 0) return -ENOENT;
+  if (folder.empty()) return ::fsync(dir_fd_) == 0 ? 0 : -errno;
+  const int fd = ::openat(dir_fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  const int rc = ::fsync(fd) == 0 ? 0 : -errno;
+  ::close(fd);
+  return rc;
+}
 
 int HostFiles::Unlink(const std::string& name) {
+  if (const int e = Fault(FileOp::kUnlink, name)) return -(e == kShortWrite ? EIO : e);
   return ::unlinkat(dir_fd_, name.c_str(), 0) == 0 ? 0 : -errno;
 }
 
 int HostFiles::Link(const std::string& from, const std::string& to) {
+  if (const int e = Fault(FileOp::kLink, from, to)) return -(e == kShortWrite ? EIO : e);
   return ::linkat(dir_fd_, from.c_str(), dir_fd_, to.c_str(), 0) == 0 ? 0 : -errno;
+}
+
+int HostFiles::ResolveLinks(const std::string& name, std::string& target) {
+  // As the kernel does: a chain of more than 40 links is a loop.
+  constexpr int kMaxLinks = 40;
+  std::string current = name;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat st {};
+    if (::fstatat(dir_fd_, current.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno != ENOENT) return -errno;
+      target = current;  // a file yet to be made is its own target
+      return 0;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      target = current;
+      return 0;
+    }
+    std::string text(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    const ssize_t n = ::readlinkat(dir_fd_, current.c_str(), text.data(), text.size());
+    if (n < 0) return -errno;
+    if (static_cast<std::size_t>(n) >= text.size()) return -ENAMETOOLONG;  // changed under us
+    text.resize(static_cast<std::size_t>(n));
+    if (text.empty()) return -ENOENT;
+    if (text[0] == '/') {
+      current = text;
+    } else {
+      // A relative link is read from the folder that holds the link.
+      const auto slash = current.rfind('/');
+      current = slash == std::string::npos ? text : current.substr(0, slash + 1) + text;
+    }
+  }
+  return -ELOOP;
 }
 
 int HostFiles::Mode(int fd) {
@@ -151,7 +219,7 @@ int HostFiles::FolderStat(struct stat& st) const {
 }
 
 int HostFiles::CountMatches(const std::string& pattern, bool match_hidden) {
-  if (const int e = Fault(FileOp::kFind)) return -(e == kShortWrite ? EIO : e);
+  if (const int e = Fault(FileOp::kFind, pattern)) return -(e == kShortWrite ? EIO : e);
   // A pattern may carry a folder part; only the last component is a pattern.
   std::string folder = ".";
   std::string leaf = pattern;

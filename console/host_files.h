@@ -1,19 +1,44 @@
 #pragma once
 // The host's file system as the program uses it: a thin layer over POSIX,
 // relative to one folder, with a seam that lets a test make the n-th call of
-// one kind fail with a chosen errno.  Every call returns -errno on failure.
+// one kind fail with a chosen errno and keep a log of the calls in order.
+// Every call returns -errno on failure.
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace console {
 
-enum class FileOp { kOpen, kRead, kWrite, kSync, kRename, kTruncate, kFind, kCount };
+// New kinds go at the end: stored fuzz inputs name a kind by its number.
+enum class FileOp {
+  kOpen,
+  kRead,
+  kWrite,
+  kSync,
+  kRename,
+  kTruncate,
+  kFind,
+  kLink,
+  kSyncFolder,
+  kUnlink,
+  kClose,
+  kCount
+};
+
+// One call as the log keeps it: the kind, the file's name (as it was opened,
+// for calls on a descriptor) and, for a rename or link, the second name.
+struct FileCall {
+  FileOp op;
+  std::string name;
+  std::string to;
+  bool operator==(const FileCall&) const = default;
+};
 
 // errno value that makes an injected write store only part of its bytes.
 inline constexpr int kShortWrite = -1;
@@ -40,8 +65,16 @@ class HostFiles {
   int Rename(const std::string& from, const std::string& to);
   // Makes the folder's entries (renames, new files) durable.
   int SyncFolder();
+  // The same for the folder that holds `name` (this folder when the name
+  // has no folder part).
+  int SyncFolderOf(const std::string& name);
   int Unlink(const std::string& name);
+  // A second name for the file `from` (a symbolic link itself, not its
+  // target: resolve it first).
   int Link(const std::string& from, const std::string& to);
+  // The file that `name` stands for: `name` itself, or where its chain of
+  // symbolic links ends (a name relative to this folder, or absolute).
+  int ResolveLinks(const std::string& name, std::string& target);
   // Mode bits of an open file, or -errno.
   int Mode(int fd);
   int SetMode(int fd, mode_t mode);
@@ -61,19 +94,27 @@ class HostFiles {
 
   // Test seam: the `nth` (1-based) call of `op` from now on fails with `error`
   // (an errno value, or kShortWrite for a write that stores half its bytes).
-  void InjectFault(FileOp op, int nth, int error);
+  // With `name`, only calls on that name count (the first name of a rename
+  // or link; the opened name for calls on a descriptor).
+  void InjectFault(FileOp op, int nth, int error, std::string name = {});
   void ClearFaults();
   // Calls of each kind made so far, and faults fired.
   int Calls(FileOp op) const { return calls_[static_cast<std::size_t>(op)]; }
   int FaultsFired() const { return faults_fired_; }
+  // Every call from now on, in order (reads included).
+  void KeepCallLog() { keep_log_ = true; }
+  const std::vector<FileCall>& call_log() const { return log_; }
 
  private:
-  // Counts the call; returns the errno to fail with, or 0.
-  int Fault(FileOp op);
+  // Counts (and logs) the call; returns the errno to fail with, or 0.
+  int Fault(FileOp op, const std::string& name, const std::string& to = {});
+  // Name of the file open on `fd`, for the log and the seam.
+  const std::string& NameOf(int fd) const;
 
   struct Pending {
     FileOp op;
-    int at_call;
+    std::string name;  // empty: any
+    int calls_left;
     int error;
   };
   std::string folder_;
@@ -81,6 +122,9 @@ class HostFiles {
   std::array<int, static_cast<std::size_t>(FileOp::kCount)> calls_{};
   std::vector<Pending> pending_;
   int faults_fired_ = 0;
+  std::map<int, std::string> open_names_;
+  bool keep_log_ = false;
+  std::vector<FileCall> log_;
 };
 
 }  // namespace console

@@ -1,5 +1,6 @@
 #include "editor/data_files.h"
 
+#include <algorithm>
 #include <cstdint>
 
 #include "console/file_channels.h"
@@ -36,7 +37,7 @@ void DataFiles::WriteEntry(int32_t number, const VerbRecord& record) {
 }
 
 std::string DataFiles::LoadNote(const VerbRecord& record) {
-  if (record.NoteStart <= 0 || NotesLength() <= record.NoteStart) return {};
+  if (record.NoteStart <= 0 || NotesSize() <= record.NoteStart) return {};
   return ReadNote(record);
 }
 
@@ -52,12 +53,33 @@ void DataFiles::StoreNote(const VerbRecord& record, const std::string& note) {
   // A window that starts on the file's last byte is never loaded, so a
   // one-character note at the very end would be saved but never shown
   // again: give it a blank after it.
-  if (record.NoteStart < INT32_MAX && record.NoteStart == NotesLength())
+  if (record.NoteStart < INT32_MAX && record.NoteStart == NotesSize())
     channels_.WriteBytes(kNotesChannel, record.NoteStart + 1, " ");
+}
+
+void DataFiles::SaveEntry(int32_t number, const VerbRecord& record, const std::string* note) {
+  if (note != nullptr) {
+    StoreNote(record, *note);
+    channels_.Sync(kNotesChannel);
+  }
+  WriteEntry(number, record);
+  channels_.Sync(kVerbChannel);
+}
+
+bool DataFiles::PlaceNewNote(std::size_t length, int32_t& start) {
+  if (length > static_cast<std::size_t>(INT32_MAX)) return false;
+  const int64_t first = NotesSize() + 1;
+  // The last position the note takes; a one-byte note gets a blank behind it.
+  const int64_t last = length == 0 ? first : first + static_cast<int64_t>(std::max<std::size_t>(length, 2)) - 1;
+  if (last > INT32_MAX) return false;
+  start = static_cast<int32_t>(first);
+  return true;
 }
 
 int32_t DataFiles::NotesLength() { return channels_.FileLength(kNotesChannel); }
 
 int32_t DataFiles::VerbListLength() { return channels_.FileLength(kVerbChannel); }
+
+int64_t DataFiles::NotesSize() { return channels_.FileSize(kNotesChannel); }
 
 }  // namespace editor

@@ -41,8 +41,20 @@ class DataFiles {
   std::string ReadNote(const VerbRecord& record);
   // The note written back at the entry's window start.
   void StoreNote(const VerbRecord& record, const std::string& note);
+  // A confirmed save of entry `number`: the note (when given) is written and
+  // synced first, then the record that points at it.  Both are on disk when
+  // this returns, and a failure on the way leaves no record pointing at
+  // note bytes that were never written.
+  void SaveEntry(int32_t number, const VerbRecord& record, const std::string* note);
+  // Where a new note of `length` bytes goes: just behind the notes file's
+  // end.  False when that would put any of its bytes (or the blank that
+  // follows a one-byte note) past the last position a window can name.
+  bool PlaceNewNote(std::size_t length, int32_t& start);
+  // Lengths as 32-bit numbers (at most 2^31 - 1).
   int32_t NotesLength();
   int32_t VerbListLength();
+  // The notes file's true length, for comparisons with window positions.
+  int64_t NotesSize();
 
   console::FileChannels& channels() { return channels_; }
 

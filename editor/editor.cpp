@@ -69,11 +69,9 @@ void Editor::SavePrompt(int16_t entry_number, int16_t& run_modified) {
   screen.PrintText("Save this entry? (Y/N)", true);
   const std::string answer = pc_.keyboard().WaitForKey();
   if (answer != "Y" && answer != "y") return;
-  files_.WriteEntry(entry_number, current_.record);
-  // Only text that the user typed goes into the shared notes file: a window
-  // that was merely moved must not write its old text over other notes.
-  if (current_.record.NoteStart > 0 && !current_.note.empty() && current_.note_edited)
-    files_.StoreNote(current_.record, current_.note);
+  // Note first, then the record that points at it; both on disk before the
+  // editor goes on.
+  files_.SaveEntry(entry_number, current_.record, NoteToStore(current_));
   run_modified = -1;
 }
 
@@ -122,8 +120,8 @@ void Editor::EditEntry(int16_t& entry_number, int16_t& action, int16_t& run_modi
         Repaint(entry_changed);
         break;
       case keys::kF2:
-        text_commands_.EditNote(current_);
-        Repaint(entry_changed);
+        // A note that the notes file has no room for leaves the entry as it was.
+        if (text_commands_.EditNote(current_)) Repaint(entry_changed);
         break;
       case keys::kF3: {
         int16_t found = 0;

@@ -15,6 +15,13 @@ int64_t WindowEnd(const VerbRecord& r) { return static_cast<int64_t>(r.NoteStart
 
 }  // namespace
 
+const std::string* NoteToStore(const CurrentEntry& entry) {
+  // Only text that the user typed goes into the shared notes file: a window
+  // that was merely moved must not write its old text over other notes.
+  if (entry.record.NoteStart > 0 && !entry.note.empty() && entry.note_edited) return &entry.note;
+  return nullptr;
+}
+
 bool ToggleFlag(CurrentEntry& entry, int16_t key_code) {
   int code = key_code;
   if (code >= 'a' && code <= 'n') code -= 32;
@@ -27,7 +34,9 @@ bool ToggleFlag(CurrentEntry& entry, int16_t key_code) {
 
 void DeleteEntry(CurrentEntry& entry, DataFiles& files, int16_t number) {
   entry.record.SetVerb(std::string(1, VerbRecord::kDeletedMark) + entry.record.Verb);
-  files.WriteEntry(number, entry.record);
+  // Written with every change made to it, a newly typed note included: the
+  // record's window must never point at bytes that were never written.
+  files.SaveEntry(number, entry.record, NoteToStore(entry));
 }
 
 void ShiftNoteLeft(CurrentEntry& entry, DataFiles& files) {
@@ -44,13 +53,13 @@ void ShiftNoteLeft(CurrentEntry& entry, DataFiles& files) {
 void ShiftNoteRight(CurrentEntry& entry, DataFiles& files) {
   VerbRecord& r = entry.record;
   if (r.NoteStart < INT32_MAX) r.NoteStart += 1;
-  if (r.NoteLength > 0 && WindowEnd(r) < files.NotesLength()) ReloadNote(entry, files);
+  if (r.NoteLength > 0 && WindowEnd(r) < files.NotesSize()) ReloadNote(entry, files);
 }
 
 void ExtendNote(CurrentEntry& entry, DataFiles& files) {
   VerbRecord& r = entry.record;
   if (r.NoteLength < INT16_MAX) r.NoteLength = static_cast<int16_t>(r.NoteLength + 1);
-  if (r.NoteStart > 0 && WindowEnd(r) < files.NotesLength()) ReloadNote(entry, files);
+  if (r.NoteStart > 0 && WindowEnd(r) < files.NotesSize()) ReloadNote(entry, files);
 }
 
 void ShortenNote(CurrentEntry& entry, DataFiles& files) {

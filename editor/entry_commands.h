@@ -19,9 +19,13 @@ struct CurrentEntry {
   bool note_edited = false;
 };
 
+// The note text that saving `entry` writes into the notes file, or null.
+const std::string* NoteToStore(const CurrentEntry& entry);
+
 // Key codes of the letter keys A-N / a-n; returns false for other keys.
 bool ToggleFlag(CurrentEntry& entry, int16_t key_code);
-// Marks the entry deleted and writes it as entry `number` at once.
+// Marks the entry deleted and saves it as entry `number` at once (with its
+// typed note, as the save prompt does).
 void DeleteEntry(CurrentEntry& entry, DataFiles& files, int16_t number);
 
 void ShiftNoteLeft(CurrentEntry& entry, DataFiles& files);

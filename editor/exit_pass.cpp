@@ -73,6 +73,9 @@ void ExitPass::SortAndCompact(VerbRecord& current) {
   screen.SoundBell();
 
   if (deleted > 0) image.resize(static_cast<std::size_t>(count - deleted) * kRecord);
+  // The new list's windows point into the notes file: its bytes reach the
+  // disk before the list that points at them.
+  files_.channels().Sync(DataFiles::kNotesChannel);
   console::ReplaceFile(pc_.host_files(), kVerbListFile, image, kBackupFile, {kSite, 0x0003});
   files_.channels().CloseAllFiles();
   files_.set_record_count(static_cast<int16_t>(count - deleted));

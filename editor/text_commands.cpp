@@ -30,7 +30,7 @@ void TextCommands::EditDefinition(CurrentEntry& entry) {
   entry.record.SetDefinition(text);
 }
 
-void TextCommands::EditNote(CurrentEntry& entry) {
+bool TextCommands::EditNote(CurrentEntry& entry) {
   if (!entry.note.empty()) {
     // A window longer than the field takes keeps its tail as it is.
     const std::size_t length = entry.note.size();
@@ -41,14 +41,27 @@ void TextCommands::EditNote(CurrentEntry& entry) {
     text.resize(editable, ' ');
     entry.note = text + entry.note.substr(editable);
   } else {
+    // A new note goes behind the end of the notes file; when even an empty
+    // one has no position left there, nothing is typed at all.
+    int32_t start = 0;
+    if (!files_.PlaceNewNote(0, start)) {
+      screen_.SoundBell();
+      return false;
+    }
     std::string text(kNewNoteWidth, ' ');
     Edit(text, 13, 1);
     ClearRows(screen_, 13, 14);
-    entry.note = support::TrimBlanks(text);
-    entry.record.NoteStart = files_.NotesLength() + 1;
+    const std::string note = support::TrimBlanks(text);
+    if (!files_.PlaceNewNote(note.size(), start)) {
+      screen_.SoundBell();  // it would run past the last position: refused
+      return false;
+    }
+    entry.note = note;
+    entry.record.NoteStart = start;
     entry.record.NoteLength = static_cast<int16_t>(entry.note.size());
   }
   entry.note_edited = true;
+  return true;
 }
 
 bool TextCommands::LookUpVerb(int16_t& entry) {

@@ -27,7 +27,9 @@ class TextCommands {
       : screen_(screen), fields_(fields), files_(files), lookup_(lookup) {}
 
   void EditDefinition(CurrentEntry& entry);
-  void EditNote(CurrentEntry& entry);
+  // False, with the bell, when a new note would not fit in the notes file's
+  // 32-bit positions: the entry is then left as it was.
+  bool EditNote(CurrentEntry& entry);
   // Asks for a verb; false when the answer was blank or the verb is missing
   // from a full list (with a bell).  Otherwise `entry` is the number of its
   // entry, found or newly appended.

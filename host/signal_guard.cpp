@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "host/write_all.h"
 
@@ -16,11 +17,26 @@ std::atomic<SignalGuard*> SignalGuard::active_{nullptr};
 
 namespace {
 
-// Signals that a job-control shell or nohup may have set to be ignored; such
-// a setting is kept.
-bool KeepIgnored(int signal_number) {
-  return signal_number == SIGTERM || signal_number == SIGHUP || signal_number == SIGQUIT ||
-         signal_number == SIGTSTP;
+// Faults raised by the instruction that runs: they come again when the
+// handler returns, so they need not be sent again.
+bool IsCrash(int signal_number) {
+  return signal_number == SIGSEGV || signal_number == SIGBUS || signal_number == SIGFPE || signal_number == SIGILL ||
+         signal_number == SIGABRT;
+}
+
+// Every signal whose default action ends (or stops) the program.
+std::vector<int> EndingSignals() {
+  std::vector<int> list = {SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM,
+                           SIGPROF, SIGXCPU, SIGIO,   SIGSYS,  SIGTRAP, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+                           SIGABRT};
+#ifdef SIGPWR
+  list.push_back(SIGPWR);
+#endif
+#ifdef SIGSTKFLT
+  list.push_back(SIGSTKFLT);
+#endif
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) list.push_back(signal_number);
+  return list;
 }
 
 void SetDefault(int signal_number) {
@@ -62,48 +78,43 @@ void SignalGuard::Install() {
     throw std::system_error(error, std::generic_category(), "signal pipe");
   }
   replaced_.fill(false);
-  std::size_t index = 0;
-  for (const int signal_number : kFatalSignals) {
-    struct sigaction& previous = previous_[index];
+  for (const int signal_number : EndingSignals()) {
+    struct sigaction& previous = previous_[static_cast<std::size_t>(signal_number)];
     sigaction(signal_number, nullptr, &previous);
+    // An ignored signal stays ignored (SIGHUP under nohup), a crash never is.
     const bool ignored = (previous.sa_flags & SA_SIGINFO) == 0 && previous.sa_handler == SIG_IGN;
-    if (!(ignored && KeepIgnored(signal_number))) {
-      struct sigaction action{};
-      action.sa_sigaction = &SignalGuard::OnFatal;
-      action.sa_flags = SA_SIGINFO | (signal_number == SIGTSTP ? SA_RESTART : 0);
-      sigfillset(&action.sa_mask);
-      sigaction(signal_number, &action, nullptr);
-      replaced_[index] = true;
-    }
-    ++index;
-  }
-  for (const int signal_number : kOtherSignals) {
+    if (ignored && !IsCrash(signal_number)) continue;
     struct sigaction action{};
-    if (signal_number == SIGINT) {
-      action.sa_handler = SIG_IGN;
-    } else {
-      action.sa_handler = &SignalGuard::OnEvent;
-      action.sa_flags = SA_RESTART;
-    }
+    action.sa_sigaction = &SignalGuard::OnFatal;
+    action.sa_flags = SA_SIGINFO | (signal_number == SIGTSTP ? SA_RESTART : 0);
     sigfillset(&action.sa_mask);
-    sigaction(signal_number, &action, &previous_[index]);
-    replaced_[index] = true;
-    ++index;
+    Replace(signal_number, action);
+  }
+  for (const int signal_number : kEventSignals) {
+    struct sigaction action{};
+    action.sa_handler = &SignalGuard::OnEvent;
+    action.sa_flags = SA_RESTART;
+    sigfillset(&action.sa_mask);
+    Replace(signal_number, action);
+  }
+  for (const int signal_number : kIgnoredSignals) {
+    struct sigaction action{};
+    action.sa_handler = SIG_IGN;
+    sigfillset(&action.sa_mask);
+    Replace(signal_number, action);
   }
   installed_ = true;
 }
 
+void SignalGuard::Replace(int signal_number, const struct sigaction& action) {
+  const auto slot = static_cast<std::size_t>(signal_number);
+  if (sigaction(signal_number, &action, &previous_[slot]) == 0) replaced_[slot] = true;
+}
+
 void SignalGuard::Uninstall() {
   if (!installed_) return;
-  std::size_t index = 0;
-  for (const int signal_number : kFatalSignals) {
-    if (replaced_[index]) sigaction(signal_number, &previous_[index], nullptr);
-    ++index;
-  }
-  for (const int signal_number : kOtherSignals) {
-    if (replaced_[index]) sigaction(signal_number, &previous_[index], nullptr);
-    ++index;
-  }
+  for (std::size_t slot = 1; slot < kSlots; ++slot)
+    if (replaced_[slot]) sigaction(static_cast<int>(slot), &previous_[slot], nullptr);
   replaced_.fill(false);
   active_.store(nullptr);
   ::close(pipe_[0]);
@@ -152,12 +163,6 @@ void SignalGuard::Wake(char what) {
   }
 }
 
-const struct sigaction* SignalGuard::Previous(int signal_number) const {
-  for (std::size_t i = 0; i < kFatalSignals.size(); ++i)
-    if (kFatalSignals[i] == signal_number) return &previous_[i];
-  return nullptr;
-}
-
 void SignalGuard::StopForTerminalStop() {
   struct sigaction mine{};
   SetDefault(SIGTSTP);
@@ -193,7 +198,7 @@ void SignalGuard::OnFatal(int signal_number, siginfo_t* info, void*) {
   }
   // Hand the signal on: to the handler that was there before (a sanitizer's,
   // say), otherwise to the default action.
-  struct sigaction next = *guard->Previous(signal_number);
+  struct sigaction next = guard->previous_[static_cast<std::size_t>(signal_number)];
   const bool has_handler = (next.sa_flags & SA_SIGINFO) != 0 ||
                            (next.sa_handler != SIG_DFL && next.sa_handler != SIG_IGN);
   if (!has_handler) {
@@ -202,10 +207,12 @@ void SignalGuard::OnFatal(int signal_number, siginfo_t* info, void*) {
     sigemptyset(&next.sa_mask);
   }
   sigaction(signal_number, &next, nullptr);
-  // A fault (the kernel's code is positive) comes again when the handler
-  // returns; a sent signal has to be sent again.  Either way it arrives once
-  // this handler has returned and unblocked it.
-  if (info == nullptr || info->si_code <= 0) raise(signal_number);
+  // A fault raised by the kernel (its code is positive) comes again when the
+  // handler returns; any other signal (sent, or a timer's, a pipe's, a
+  // limit's) has to be sent again.  Either way it arrives once this handler
+  // has returned and unblocked it.
+  const bool recurs = IsCrash(signal_number) && signal_number != SIGABRT && info != nullptr && info->si_code > 0;
+  if (!recurs) raise(signal_number);
   errno = saved_errno;
 }
 

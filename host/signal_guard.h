@@ -3,19 +3,24 @@
 //
 // Whatever ends the program, the terminal must get its mode, cursor and main
 // screen back.  While installed, the guard
-// - on SIGTERM, SIGHUP and SIGQUIT, and on the crash signals SIGSEGV,
-//   SIGBUS, SIGFPE, SIGILL and SIGABRT, writes the restore bytes, puts the
-//   saved terminal mode back and lets the signal take its course (the
-//   handler that was there before, or the default action with its usual exit
-//   status);
+// - on every signal whose default action ends the program (SIGTERM, SIGHUP,
+//   SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF,
+//   SIGXCPU, SIGIO, SIGSYS, SIGTRAP, the real-time signals ...) and on the
+//   crash signals SIGSEGV, SIGBUS, SIGFPE, SIGILL and SIGABRT, writes the
+//   restore bytes, puts the saved terminal mode back and lets the signal
+//   take its course (the handler that was there before, or the default
+//   action with its usual exit status);
 // - on SIGTSTP does the same restoration, stops, and when continued reports
 //   a resume so that the host can take the terminal again;
 // - reports SIGWINCH (resize) and SIGCONT (resume) through a pipe that the
 //   host polls together with its input;
 // - ignores SIGINT (Ctrl-C is a key, and an outside SIGINT interrupts
-//   nothing).
+//   nothing) and SIGXFSZ (a write past the file size limit then fails with
+//   EFBIG, which the program reports as a full disk, instead of killing it
+//   halfway through a file).
 // Signals that were ignored when the guard was installed (SIGHUP under
-// nohup, say) stay ignored.  Uninstall puts every earlier disposition back.
+// nohup, say) stay ignored, apart from the crash signals.  Uninstall puts
+// every earlier disposition back.
 //
 // Only the restoration itself runs in the handler, and it only calls
 // write(2) and tcsetattr(3) on what was prepared beforehand.  The handler
@@ -68,24 +73,27 @@ class SignalGuard {
   void RestoreNow() { Restore(); }
 
  private:
-  static constexpr std::array<int, 9> kFatalSignals = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS,
-                                                       SIGFPE,  SIGILL, SIGABRT, SIGTSTP};
-  static constexpr std::array<int, 3> kOtherSignals = {SIGWINCH, SIGCONT, SIGINT};
+  // Room for every signal number.
+  static constexpr std::size_t kSlots = NSIG;
+  static constexpr std::array<int, 2> kEventSignals = {SIGWINCH, SIGCONT};
+  static constexpr std::array<int, 2> kIgnoredSignals = {SIGINT, SIGXFSZ};
 
   static void OnFatal(int signal_number, siginfo_t* info, void* context);
   static void OnEvent(int signal_number);
   void Restore();
   void Wake(char what);
   void StopForTerminalStop();
-  const struct sigaction* Previous(int signal_number) const;
+  void Replace(int signal_number, const struct sigaction& action);
 
   // The guard whose handlers are installed.
   static std::atomic<SignalGuard*> active_;
 
   bool installed_ = false;
   int pipe_[2] = {-1, -1};
-  std::array<struct sigaction, kFatalSignals.size() + kOtherSignals.size()> previous_{};
-  std::array<bool, kFatalSignals.size() + kOtherSignals.size()> replaced_{};
+  // By signal number: the disposition before Install, and whether it was
+  // replaced.
+  std::array<struct sigaction, kSlots> previous_{};
+  std::array<bool, kSlots> replaced_{};
 
   std::string restore_bytes_;
   std::string restore_bytes_with_shape_;

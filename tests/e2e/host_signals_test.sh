@@ -1,13 +1,14 @@
 # The terminal comes back however the program ends: a normal end, a
-# terminating or crash signal (with the signal's usual status), and a stop
-# (and the program takes the terminal again when continued).  Ctrl-C,
-# Ctrl-Z, Ctrl-\ and an outside SIGINT do not interrupt it.
+# terminating or crash signal (SIGUSR1, SIGALRM, SIGPIPE and the like as
+# well as SIGTERM; with the signal's usual status), and a stop (and the
+# program takes the terminal again when continued).  Ctrl-C, Ctrl-Z, Ctrl-\
+# and an outside SIGINT do not interrupt it.
 source "$(dirname "$0")/lib.sh"
 verbed=$1 source_dir=$2
 
 # Runs itself once per way out.
 if [ -z "${HOST_SIGNAL:-}" ]; then
-  for way in quit TERM HUP QUIT SEGV ABRT TSTP INT keys; do
+  for way in quit TERM HUP QUIT SEGV ABRT USR1 USR2 ALRM PIPE VTALRM PROF TSTP INT keys; do
     HOST_SIGNAL=$way bash "$0" "$verbed" "$source_dir" || exit 1
   done
   pass
@@ -50,7 +51,7 @@ case $HOST_SIGNAL in
     send_keys q
     expect_restored 0
     ;;
-  TERM | HUP | QUIT | SEGV | ABRT)
+  TERM | HUP | QUIT | SEGV | ABRT | USR1 | USR2 | ALRM | PIPE | VTALRM | PROF)
     kill "-$HOST_SIGNAL" "$pid"
     expect_restored $((128 + $(kill -l "$HOST_SIGNAL")))
     ;;

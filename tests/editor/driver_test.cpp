@@ -1,4 +1,6 @@
 // Paging, leaving keys and the save prompt.
+#include <filesystem>
+
 #include "editor_fixture.h"
 
 namespace editor_test {
@@ -177,6 +179,29 @@ TEST_F(DriverTest, SecondEditorOnTheSameFolderIsRefused) {
   const std::string before = dir_.Read(editor::kVerbListFile);
   EXPECT_EQ(RunExpectingStop(), "Permission denied");
   EXPECT_EQ(dir_.Read(editor::kVerbListFile), before);
+  EXPECT_EQ(host_.keys_left(), 3u);
+}
+
+// The lock is the folder's: new files renamed over both data files (as an
+// import does) leave it with the editor that holds it, and a second editor
+// is still refused without changing a byte.
+TEST_F(DriverTest, SecondEditorIsRefusedAfterTheDataFilesWereRenamedOver) {
+  Store({Entry("a")}, "notes");
+  console::HeadlessHost other_host;
+  other_host.Add(CharKey('a'));  // the first editor waits with a change
+  console::Pc first(other_host, dir_.path());
+  editor::Editor first_editor(first);
+  EXPECT_THROW(first_editor.RunEditor(), console::ScriptEnded);
+  for (const std::string name : {editor::kVerbListFile, editor::kNotesFile}) {
+    dir_.Write(name + ".new", name == editor::kVerbListFile ? Bytes({Entry("b"), Entry("c")}) : "other notes");
+    std::filesystem::rename(dir_.File(name + ".new"), dir_.File(name));
+  }
+  const std::string verbs = dir_.Read(editor::kVerbListFile);
+  const std::string notes = dir_.Read(editor::kNotesFile);
+  Keys({CharKey('a'), F(4), CharKey('q')});
+  EXPECT_EQ(RunExpectingStop(), "Permission denied");
+  EXPECT_EQ(dir_.Read(editor::kVerbListFile), verbs);
+  EXPECT_EQ(dir_.Read(editor::kNotesFile), notes);
   EXPECT_EQ(host_.keys_left(), 3u);
 }
 

@@ -2,6 +2,7 @@
 #include "editor/exit_pass.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "editor/data_files.h"
 #include "editor_fixture.h"
@@ -14,10 +15,13 @@ class ExitPassTest : public EditorTest {
   // Runs the pass directly over the stored files.
   std::string Pass() {
     pc_ = std::make_unique<console::Pc>(host_, dir_.path());
-    editor::DataFiles files(pc_->files());
+    return PassOn(*pc_);
+  }
+  std::string PassOn(console::Pc& pc) {
+    editor::DataFiles files(pc.files());
     files.OpenVerbList();
     files.OpenNotes();
-    editor::ExitPass pass(*pc_, files);
+    editor::ExitPass pass(pc, files);
     editor::VerbRecord current;
     try {
       pass.SortAndCompact(current);
@@ -25,6 +29,12 @@ class ExitPassTest : public EditorTest {
       return stop.message();
     }
     return "";
+  }
+  // Everything but the data files goes, for the next case of a table.
+  void TearDownFolder() {
+    pc_.reset();
+    host_ = console::HeadlessHost{};
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) std::filesystem::remove_all(entry);
   }
   std::vector<std::string> Verbs() const {
     std::vector<std::string> out;
@@ -92,6 +102,66 @@ TEST_F(ExitPassTest, KeepsThePreviousVersionAsBackup) {
   const std::string before = dir_.Read(editor::kVerbListFile);
   EXPECT_EQ(Pass(), "");
   EXPECT_EQ(dir_.Read("verblist.vrb.bak"), before);
+  EXPECT_FALSE(dir_.Exists("verblist.vrb.new"));
+}
+
+TEST_F(ExitPassTest, TheBackupIsACopyWhereLinksFailAndNoneMeansNoPass) {
+  struct Case {
+    const char* what;
+    bool backup_folder;  // a folder stands where the backup goes
+    bool link_fails;
+    std::string message;  // "" when the pass goes through
+  };
+  // A folder is no file to rename over.
+  const std::string not_a_file = console::MessageForError(EISDIR, false);
+  const Case cases[] = {
+      {"links work", false, false, ""},
+      {"links fail: a copy", false, true, ""},
+      {"a folder named like the backup", true, false, not_a_file},
+      {"a folder, and links fail", true, true, not_a_file},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDownFolder();
+    Store(Named({"b", "a"}));
+    if (c.backup_folder) {
+      std::filesystem::create_directory(dir_.File("verblist.vrb.bak"));
+    } else {
+      dir_.Write("verblist.vrb.bak", "an older backup");
+    }
+    const std::string before = dir_.Read(editor::kVerbListFile);
+    pc_ = std::make_unique<console::Pc>(host_, dir_.path());
+    if (c.link_fails) pc_->host_files().InjectFault(console::FileOp::kLink, 1, EXDEV);
+    EXPECT_EQ(PassOn(*pc_), c.message);
+    if (c.message.empty()) {
+      EXPECT_EQ(Verbs(), (std::vector<std::string>{"a", "b"}));
+      EXPECT_EQ(dir_.Read("verblist.vrb.bak"), before);
+      EXPECT_EQ(Line(4), "All done");
+    } else {
+      // No backup could be made: the list stays as it was, and the screen
+      // never says "All done".
+      EXPECT_EQ(dir_.Read(editor::kVerbListFile), before);
+      EXPECT_TRUE(std::filesystem::is_directory(dir_.File("verblist.vrb.bak")));
+      EXPECT_NE(Line(4), "All done");
+    }
+    EXPECT_FALSE(dir_.Exists("verblist.vrb.new"));
+    EXPECT_FALSE(dir_.Exists("verblist.vrb.bak.new"));
+  }
+}
+
+TEST_F(ExitPassTest, ASymlinkedListStaysALinkToTheSortedFile) {
+  std::filesystem::create_directory(dir_.File("elsewhere"));
+  Store(Named({"b", "a"}));
+  const std::string before = dir_.Read(editor::kVerbListFile);
+  std::filesystem::rename(dir_.File(editor::kVerbListFile), dir_.File("elsewhere/list.vrb"));
+  std::filesystem::create_symlink("elsewhere/list.vrb", dir_.File(editor::kVerbListFile));
+  EXPECT_EQ(Pass(), "");
+  EXPECT_TRUE(std::filesystem::is_symlink(dir_.File(editor::kVerbListFile)));
+  EXPECT_EQ(Verbs(), (std::vector<std::string>{"a", "b"}));  // read through the link
+  EXPECT_EQ(dir_.Read("elsewhere/list.vrb"), dir_.Read(editor::kVerbListFile));
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_.File("verblist.vrb.bak")));
+  EXPECT_EQ(dir_.Read("verblist.vrb.bak"), before);
+  EXPECT_FALSE(dir_.Exists("elsewhere/list.vrb.new"));
   EXPECT_FALSE(dir_.Exists("verblist.vrb.new"));
 }
 

@@ -118,6 +118,10 @@ std::string Describe(FileOp op) {
     case FileOp::kRename: return "rename";
     case FileOp::kTruncate: return "truncate";
     case FileOp::kFind: return "find";
+    case FileOp::kLink: return "link";
+    case FileOp::kSyncFolder: return "folder sync";
+    case FileOp::kUnlink: return "unlink";
+    case FileOp::kClose: return "close";
     case FileOp::kCount: break;
   }
   return "?";
@@ -198,7 +202,7 @@ TEST_F(FaultInjectionTest, TheSessionWritesBothFilesAndRunsTheExitPass) {
   ASSERT_GE(trace.size(), 2u);
   const Snapshot& end = trace.back();
   // Every kind of call that the sweep below fails is made at least once.
-  for (const FileOp op : {FileOp::kOpen, FileOp::kWrite, FileOp::kSync, FileOp::kRename})
+  for (const FileOp op : {FileOp::kOpen, FileOp::kWrite, FileOp::kSync, FileOp::kRename, FileOp::kSyncFolder})
     EXPECT_GT(end.calls[static_cast<std::size_t>(op)], 0) << Describe(op);
   // The list comes out sorted without the deleted entry, the note appended.
   std::vector<std::string> verbs;
@@ -228,6 +232,7 @@ TEST_F(FaultInjectionTest, EveryFailingCallEndsInTheErrorStopWithNothingHalfWrit
       {FileOp::kWrite, {ENOSPC, EIO, EACCES, EROFS, console::kShortWrite}},
       {FileOp::kSync, {ENOSPC, EIO, EACCES, EROFS}},
       {FileOp::kRename, {ENOSPC, EIO, EACCES, EROFS}},
+      {FileOp::kSyncFolder, {EIO, ENOSPC}},
   };
   auto expected_message = [](int error) -> std::string {
     switch (error) {

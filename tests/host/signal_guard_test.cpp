@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -92,7 +94,10 @@ TEST(SignalGuardTest, InterruptIsIgnoredAndEarlierHandlersComeBack) {
 }
 
 TEST(SignalGuardDeathTest, FatalSignalsRestoreAndThenTakeTheirCourse) {
-  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE}) {
+  // Every signal whose default action ends the program, sent by another.
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGUSR1, SIGUSR2,
+                                  SIGALRM, SIGPIPE, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGSYS, SIGTRAP, SIGPWR,
+                                  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX}) {
     EXPECT_EXIT(
         {
           SetHandler(signal_number, SIG_DFL);
@@ -104,6 +109,86 @@ TEST(SignalGuardDeathTest, FatalSignalsRestoreAndThenTakeTheirCourse) {
           std::_Exit(0);
         },
         ::testing::KilledBySignal(signal_number), "^<restore plain>$")
+        << signal_number;
+  }
+}
+
+// Signals the kernel sends itself carry a positive code, as faults do; they
+// still end the program after the restoration instead of being dropped.
+TEST(SignalGuardDeathTest, SignalsFromTheKernelEndTheProgramToo) {
+  EXPECT_EXIT(
+      {
+        SetHandler(SIGALRM, SIG_DFL);
+        SignalGuard guard;
+        guard.Install();
+        guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+        ::alarm(1);
+        for (int i = 0; i < 50; ++i) ::usleep(100000);
+        std::fprintf(stderr, "still running\n");
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGALRM), "^<restore plain>$");
+  EXPECT_EXIT(
+      {
+        SetHandler(SIGPIPE, SIG_DFL);
+        SignalGuard guard;
+        guard.Install();
+        guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+        int ends[2];
+        if (::pipe(ends) != 0) std::_Exit(2);
+        ::close(ends[0]);
+        const ssize_t ignored = ::write(ends[1], "x", 1);  // no reader: SIGPIPE
+        static_cast<void>(ignored);
+        std::fprintf(stderr, "still running\n");
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGPIPE), "^<restore plain>$");
+}
+
+// Writes across a file size limit of 4096 bytes with the guard installed
+// and reports what the writes gave and whether SIGXFSZ is default again
+// after Uninstall.
+void WriteAcrossTheSizeLimit() {
+  SetHandler(SIGXFSZ, SIG_DFL);
+  char name[] = "/tmp/verbed-fsize-XXXXXX";
+  const int fd = ::mkstemp(name);
+  if (fd < 0) std::_Exit(2);
+  ::unlink(name);
+  rlimit limit{};
+  limit.rlim_cur = limit.rlim_max = 4096;
+  if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) std::_Exit(3);
+  SignalGuard guard;
+  guard.Install();
+  const std::string bytes(8192, 'x');
+  const ssize_t first = ::pwrite(fd, bytes.data(), bytes.size(), 0);  // stops at the limit
+  const ssize_t second = ::pwrite(fd, bytes.data(), bytes.size(), 4096);
+  const int error = errno;
+  guard.Uninstall();
+  const bool back = Disposition(SIGXFSZ).sa_handler == SIG_DFL;
+  std::fprintf(stderr, "%zd %zd %s %s\n", first, second, error == EFBIG ? "EFBIG" : "other",
+               back ? "restored" : "still ignored");
+  std::_Exit(0);
+}
+
+// Past the file size limit a write fails with EFBIG instead of the signal
+// killing the program halfway through a file.
+TEST(SignalGuardDeathTest, TheFileSizeLimitFailsTheWriteInstead) {
+  EXPECT_EXIT(WriteAcrossTheSizeLimit(), ::testing::ExitedWithCode(0), "^4096 -1 EFBIG restored\n$");
+}
+
+TEST(SignalGuardDeathTest, SignalsIgnoredFromTheStartStayIgnored) {
+  for (const int signal_number : {SIGUSR1, SIGPIPE, SIGALRM, SIGRTMIN}) {
+    EXPECT_EXIT(
+        {
+          SetHandler(signal_number, SIG_IGN);
+          SignalGuard guard;
+          guard.Install();
+          guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+          raise(signal_number);
+          std::fprintf(stderr, "still running\n");
+          std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(3), "^still running\n$")
         << signal_number;
   }
 }

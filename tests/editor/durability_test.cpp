@@ -1,0 +1,228 @@
+// What a confirmed save leaves on disk, and in which order: the note text
+// before the record that points at it, both synced before the editor reads
+// its next key; the exit pass syncs the notes before the new list replaces
+// the old.  A failure on the way never leaves a record pointing at note
+// bytes that were never written.
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "editor_fixture.h"
+
+namespace editor_test {
+namespace {
+
+using console::FileCall;
+using console::FileOp;
+
+const std::string kList = editor::kVerbListFile;
+const std::string kNotes = editor::kNotesFile;
+
+// A script host that notes how long the file call log was each time the
+// editor came back for a key.
+class LoggingHost : public console::HeadlessHost {
+ public:
+  void Watch(console::Pc& pc) { pc_ = &pc; }
+  void PollKeys(console::KeyQueue& queue) override {
+    Mark();
+    HeadlessHost::PollKeys(queue);
+  }
+  void WaitForKeys(const console::Pc& pc, console::KeyQueue& queue) override {
+    Mark();
+    HeadlessHost::WaitForKeys(pc, queue);
+  }
+  // The log's length when the last key of the script was asked for, and
+  // when the editor next came back for a key (after that key's work).
+  std::size_t last_key_asked() const { return last_key_asked_; }
+  std::size_t after_last_key() const { return after_last_key_; }
+
+ private:
+  void Mark() {
+    if (pc_ == nullptr) return;
+    const std::size_t length = pc_->host_files().call_log().size();
+    if (keys_left() > 0) {
+      last_key_asked_ = length;
+      after_last_key_ = SIZE_MAX;
+    } else if (after_last_key_ == SIZE_MAX) {
+      after_last_key_ = length;
+    }
+  }
+  console::Pc* pc_ = nullptr;
+  std::size_t last_key_asked_ = 0;
+  std::size_t after_last_key_ = SIZE_MAX;
+};
+
+class DurabilityTest : public EditorTest {
+ protected:
+  // Runs the editor over `host`'s script with the call log kept.
+  void RunLogged(LoggingHost& host) {
+    pc_ = std::make_unique<console::Pc>(host, dir_.path());
+    pc_->host_files().KeepCallLog();
+    host.Watch(*pc_);
+    editor_ = std::make_unique<editor::Editor>(*pc_);
+    try {
+      editor_->RunEditor();
+    } catch (const console::ScriptEnded&) {
+    }
+  }
+  const std::vector<FileCall>& Log() const { return pc_->host_files().call_log(); }
+  // The writes, syncs and renames of the log from `from` on (reads and the
+  // rest left out), as "op name" texts.
+  std::vector<std::string> Changes(std::size_t from = 0, std::size_t to = SIZE_MAX) const {
+    std::vector<std::string> out;
+    const auto& log = Log();
+    for (std::size_t i = from; i < std::min(to, log.size()); ++i) {
+      const FileCall& c = log[i];
+      switch (c.op) {
+        case FileOp::kWrite: out.push_back("write " + c.name); break;
+        case FileOp::kSync: out.push_back("sync " + c.name); break;
+        case FileOp::kRename: out.push_back("rename " + c.name + " " + c.to); break;
+        case FileOp::kSyncFolder: out.push_back("sync folder " + c.name); break;
+        case FileOp::kLink: out.push_back("link " + c.name + " " + c.to); break;
+        default: break;
+      }
+    }
+    return out;
+  }
+  // "" when the run ended or waited for a key, else the error stop's message.
+  std::string RunWithFault(FileOp op, int nth, int error, const std::string& name) {
+    pc_ = std::make_unique<console::Pc>(host_, dir_.path());
+    pc_->host_files().InjectFault(op, nth, error, name);
+    editor_ = std::make_unique<editor::Editor>(*pc_);
+    try {
+      editor_->RunEditor();
+    } catch (const console::ErrorStop& stop) {
+      return stop.message();
+    } catch (const console::ScriptEnded&) {
+    }
+    return "";
+  }
+};
+
+TEST_F(DurabilityTest, ASavedNoteIsWrittenAndSyncedBeforeItsRecordAndBothBeforeThePromptReturns) {
+  Store({Entry("essen"), Entry("gehen")}, "isst");
+  LoggingHost host;
+  host.Add(F(2));
+  host.Type("geht");
+  host.Add(kEnter);
+  host.Add(kEnter);          // leaves the entry: the prompt
+  host.Add(CharKey('y'));    // the save; then the editor shows entry 2
+  RunLogged(host);
+  // The key after the answer is asked for once the save is done.
+  const std::size_t answer_read = host.last_key_asked();
+  const std::size_t next_key = host.after_last_key();
+  ASSERT_NE(next_key, SIZE_MAX);
+  EXPECT_EQ(Changes(answer_read, next_key),
+            (std::vector<std::string>{"write " + kNotes, "sync " + kNotes, "write " + kList, "sync " + kList}));
+  EXPECT_EQ(Changes(0, answer_read), std::vector<std::string>{});  // nothing written before the answer
+  EXPECT_EQ(Notes(), "isstgeht");
+  EXPECT_EQ(Stored()[0].NoteStart, 5);
+}
+
+TEST_F(DurabilityTest, ASaveWithoutANewNoteSyncsItsRecord) {
+  Store({Entry("essen"), Entry("gehen")}, "isst");
+  LoggingHost host;
+  host.Add(CharKey('a'));
+  host.Add(kEnter);
+  host.Add(CharKey('y'));
+  RunLogged(host);
+  ASSERT_NE(host.after_last_key(), SIZE_MAX);
+  EXPECT_EQ(Changes(host.last_key_asked(), host.after_last_key()),
+            (std::vector<std::string>{"write " + kList, "sync " + kList}));
+}
+
+TEST_F(DurabilityTest, DeletingSavesTheTypedNoteFirstSoTheWindowNeverDangles) {
+  // A new note typed and then F4: the record that F4 writes points at the
+  // note, so the note is written (and synced) before it.
+  Store({Entry("essen"), Entry("gehen")}, "isst");
+  LoggingHost host;
+  host.Add(F(2));
+  host.Type("weg");
+  host.Add(kEnter);
+  host.Add(F(4));
+  RunLogged(host);
+  EXPECT_EQ(Changes(), (std::vector<std::string>{"write " + kNotes, "sync " + kNotes, "write " + kList,
+                                                  "sync " + kList}));
+  EXPECT_EQ(Notes(), "isstweg");
+  EXPECT_EQ(Stored()[0].Verb.substr(0, 6), "~essen");
+  EXPECT_EQ(Stored()[0].NoteStart, 5);
+  EXPECT_EQ(Stored()[0].NoteLength, 3);
+}
+
+TEST_F(DurabilityTest, TheExitPassSyncsTheNotesBeforeTheNewListReplacesTheOld) {
+  Store({Entry("gehen"), Entry("essen")}, "isst");
+  LoggingHost host;
+  host.Add(F(2));
+  host.Type("geht");
+  host.Add(kEnter);
+  host.Add(kEnter);
+  host.Add(CharKey('y'));
+  host.Add(CharKey('q'));
+  RunLogged(host);
+  EXPECT_EQ(Changes(host.last_key_asked()),
+            (std::vector<std::string>{"sync " + kNotes, "write " + kList + ".new", "sync " + kList + ".new",
+                                      "link " + kList + " " + kList + ".bak.new", "sync " + kList + ".bak.new",
+                                      "rename " + kList + ".bak.new " + kList + ".bak", "sync folder .",
+                                      "rename " + kList + ".new " + kList, "sync folder ."}));
+  EXPECT_EQ(Stored()[0].Verb.substr(0, 5), "essen");
+  EXPECT_EQ(Stored()[1].NoteStart, 5);
+}
+
+// Each failure of the save's own calls: the error stop, and the record on
+// disk still what it was before the save, so that no window points at note
+// bytes that never reached the file.
+TEST_F(DurabilityTest, AFailedNoteWriteLeavesTheRecordAsItWas) {
+  struct Case {
+    FileOp op;
+    std::string name;
+    int error;
+    const char* message;
+    bool notes_written;  // the note is there (its record then failed)
+  };
+  const Case cases[] = {
+      {FileOp::kWrite, kNotes, ENOSPC, "Disk full", false},
+      {FileOp::kWrite, kNotes, console::kShortWrite, "Disk full", false},
+      {FileOp::kWrite, kNotes, EIO, "Device I/O error", false},
+      {FileOp::kSync, kNotes, EIO, "Device I/O error", true},
+      {FileOp::kWrite, kList, ENOSPC, "Disk full", true},
+      {FileOp::kSync, kList, EIO, "Device I/O error", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::to_string(static_cast<int>(c.op)) + " " + c.message);
+    host_ = console::HeadlessHost{};
+    Store({Entry("essen", 0, 0, 0, "to eat"), Entry("gehen")}, "isst");
+    const std::string list_before = dir_.Read(editor::kVerbListFile);
+    Keys({F(2)});
+    Type("neu");
+    Keys({kEnter, kEnter, CharKey('y')});
+    EXPECT_EQ(RunWithFault(c.op, 1, c.error, c.name), c.message);
+    EXPECT_EQ(pc_->host_files().FaultsFired(), 1);
+    if (c.op == FileOp::kSync && c.name == kList) {
+      // The record reached the file but not surely the disk: its note did.
+      EXPECT_EQ(Stored()[0].NoteStart, 5);
+    } else {
+      EXPECT_EQ(dir_.Read(editor::kVerbListFile), list_before);
+    }
+    EXPECT_EQ(Notes(), c.notes_written ? "isstneu" : "isst");
+    editor_.reset();
+    pc_.reset();
+
+    // The next run places its new note behind whatever the file holds now:
+    // it shares no byte with any window stored before.
+    host_ = console::HeadlessHost{};
+    Keys({kEnter, F(2)});
+    Type("zwei");
+    Keys({kEnter, kEnter, CharKey('y')});
+    EXPECT_FALSE(Run());
+    const auto stored = Stored();
+    const int64_t second_start = stored[1].NoteStart;
+    EXPECT_EQ(second_start, static_cast<int64_t>(c.notes_written ? 8 : 5));
+    const int64_t first_end = static_cast<int64_t>(stored[0].NoteStart) + stored[0].NoteLength;
+    EXPECT_TRUE(stored[0].NoteStart == 0 || first_end <= second_start);
+  }
+}
+
+}  // namespace
+}  // namespace editor_test
