@@ -5,16 +5,19 @@
 #include <sstream>
 
 #include "tools/cp437_codec.h"
+#include "tools/quote_input.h"
 #include "tools/verbtool.h"
 
 namespace fuzzing {
 namespace {
 
 // Long outputs are cut in the report; the input itself is what libFuzzer keeps.
+// Shown escaped: the report goes to a terminal too.
 std::string Excerpt(const std::string& text) {
   constexpr std::size_t kShown = 2000;
-  if (text.size() <= kShown) return text;
-  return text.substr(0, kShown) + "\n[... " + std::to_string(text.size() - kShown) + " more bytes]";
+  if (text.size() <= kShown) return tools::EscapeControls(text);
+  return tools::EscapeControls(text.substr(0, kShown)) + "\n[... " + std::to_string(text.size() - kShown) +
+         " more bytes]";
 }
 
 }  // namespace
@@ -33,10 +36,10 @@ ToolRun RunVerbtool(std::vector<std::string> args, const std::string& input) {
 }
 
 void PropertyFailed(const std::string& what, const ToolRun* run) {
-  std::fprintf(stderr, "\n==== property failed: %s\n", what.c_str());
+  std::fprintf(stderr, "\n==== property failed: %s\n", tools::EscapeControls(what).c_str());
   if (run != nullptr) {
     std::string command = "verbtool";
-    for (const auto& arg : run->args) command += " " + arg;
+    for (const auto& arg : run->args) command += " " + tools::EscapeControls(arg);
     std::fprintf(stderr, "command: %s\nexit status: %d\n-- standard output:\n%s\n-- standard error:\n%s\n",
                  command.c_str(), run->status, Excerpt(run->out).c_str(), Excerpt(run->err).c_str());
   }

@@ -18,13 +18,17 @@
 # and with "timeout" when one input runs longer than -timeout seconds.  The
 # verbtool targets take inputs of up to -max_len bytes.
 #   target            max_len  rss_limit_mb  malloc_limit_mb  timeout
-#   editor_fuzz       corpus       2048           2048           10 s
+#   editor_fuzz       corpus       2048           2048           30 s
 #   key_decoder_fuzz  corpus       2048           2048           10 s
 #   tsv_import_fuzz   16384        2048            512           10 s
 #   json_import_fuzz  16384        2048            512           10 s
 #   csv_import_fuzz   16384        2048            512           10 s
 #   data_files_fuzz   16384        2048            512           10 s
-# ("corpus": libFuzzer's own choice, the largest seed.)  An input of 16 KiB
+#   command_line_fuzz  1024        2048            512           10 s
+# ("corpus": libFuzzer's own choice, the largest seed.)  The editor repaints
+# a note of up to 999 bytes after every key, which takes up to 5 s under the
+# sanitizers for one input here (line feeds in a note scroll the screen), so
+# its bound is 30 s: still far from a hang.  An input of 16 KiB
 # may stand for up to 16 MiB of export (an entry shows up to 32767 bytes of
 # note), so 512 MiB for one allocation is out of any proportion; real runs
 # stay below 100 ms and 300 MiB.  fuzz/README.md says more.
@@ -33,7 +37,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 jobs=${FUZZ_JOBS:-$(nproc 2>/dev/null || echo 2)}
-all_targets=(editor_fuzz key_decoder_fuzz tsv_import_fuzz json_import_fuzz csv_import_fuzz data_files_fuzz)
+all_targets=(editor_fuzz key_decoder_fuzz tsv_import_fuzz json_import_fuzz csv_import_fuzz data_files_fuzz
+             command_line_fuzz)
 read -r -a targets <<<"${FUZZ_TARGETS:-${all_targets[*]}}"
 
 merge=0
@@ -47,7 +52,9 @@ seconds=${1:-${FUZZ_SECONDS:-180}}
 # libFuzzer flags of a target: the bounds in the table above.
 bounds() {
   case "$1" in
-    editor_fuzz | key_decoder_fuzz) echo "-rss_limit_mb=2048 -timeout=10" ;;
+    editor_fuzz) echo "-rss_limit_mb=2048 -timeout=30" ;;
+    key_decoder_fuzz) echo "-rss_limit_mb=2048 -timeout=10" ;;
+    command_line_fuzz) echo "-max_len=1024 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10" ;;
     *) echo "-max_len=16384 -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10" ;;
   esac
 }
