@@ -35,8 +35,14 @@ int main() {
         // The console itself failed; the report still reaches stderr below.
       }
     } catch (const std::bad_alloc&) {
-      report = console::ErrorStop(console::messages::kOutOfMemory, {0x1000, 0x0001}).ReportLine();
+      // Outside the editor's run (which makes this the error stop itself).
+      const console::ErrorStop stop(console::messages::kOutOfMemory, editor::Editor::kOutOfMemoryStop);
+      report = stop.ReportLine();
       status = 255;
+      try {
+        console::ShowErrorStop(pc, stop);
+      } catch (const std::exception&) {
+      }
     }
   }
   terminal.Stop();

@@ -22,10 +22,10 @@ const char* MessageForError(int error, bool opening) {
     case EMFILE:
     case ENFILE:
       return messages::kTooManyFiles;
-    case EACCES:
-    case EPERM:
+    // Another program shares or locks the file, or the disk is
+    // write-protected.  A refusal by ordinary permissions (EACCES, EPERM, a
+    // transfer that the open mode does not allow) is an access error.
     case EROFS:
-    case EBADF:  // a transfer that the open mode does not allow
     case EWOULDBLOCK:
     case ETXTBSY:
       return messages::kPermissionDenied;

@@ -24,9 +24,10 @@ void FileChannels::OpenRecordFile(const std::string& name, int channel, int32_t 
   if (IsOpen(channel)) throw ErrorStop("File already open", {kSite, 0x0002});
   if (!files_.ParentExists(name)) throw ErrorStop(messages::kPathNotFound, {kSite, 0x0003});
   // Read and write, else write only, else read only: the first that works stands.
-  int fd = files_.Open(name, O_RDWR | O_CREAT);
-  if (fd == -EACCES || fd == -EPERM || fd == -EROFS) {
-    const int write_only = files_.Open(name, O_WRONLY | O_CREAT);
+  int fd = OpenForWriting(name, O_RDWR);
+  const int refusal = fd < 0 ? -fd : 0;
+  if (refusal == EACCES || refusal == EPERM || refusal == EROFS) {
+    const int write_only = OpenForWriting(name, O_WRONLY);
     if (write_only >= 0) {
       fd = write_only;
     } else {
@@ -35,7 +36,23 @@ void FileChannels::OpenRecordFile(const std::string& name, int channel, int32_t 
     }
   }
   if (fd < 0) StopForError(-fd, true, {kSite, 0x0004});
-  open_[channel] = Channel{fd, record_length, name};
+  open_[channel] = Channel{fd, record_length, name, refusal};
+}
+
+int FileChannels::OpenForWriting(const std::string& name, int flags) {
+  const int fd = files_.Open(name, flags);
+  // A missing file is made, and is ours to write.
+  if (fd == -ENOENT) return files_.Open(name, flags | O_CREAT);
+  if (fd < 0) return fd;
+  // A file that no one may write is read-only whoever runs us (root opens it
+  // all the same): its mode bits refuse the open, as the PC's read-only
+  // attribute does.
+  const int mode = files_.Mode(fd);
+  if (mode >= 0 && (mode & 0222) == 0) {
+    files_.Close(fd);
+    return -EACCES;
+  }
+  return fd;
 }
 
 void FileChannels::OpenByteFile(const std::string& name, int channel) { OpenRecordFile(name, channel, 1); }
@@ -53,9 +70,15 @@ int64_t FileChannels::StartOf(const Channel& c, int32_t number, uint16_t site) c
   return start;
 }
 
+int FileChannels::TransferError(const Channel& c, int error) {
+  // A transfer that the open mode does not allow was refused for the reason
+  // the open that would have allowed it was.
+  return error == EBADF && c.refusal != 0 ? c.refusal : error;
+}
+
 void FileChannels::Read(Channel& c, int64_t start, uint8_t* out, std::size_t count, uint16_t site) {
   const ssize_t n = files_.ReadAt(c.fd, out, count, start);
-  if (n < 0) StopForError(static_cast<int>(-n), false, {kSite, site});
+  if (n < 0) StopForError(TransferError(c, static_cast<int>(-n)), false, {kSite, site});
   // Past the end of the file the bytes read as zero.
   std::memset(out + n, 0, count - static_cast<std::size_t>(n));
 }
@@ -69,7 +92,7 @@ void FileChannels::Write(Channel& c, int64_t start, const uint8_t* in, std::size
   const ssize_t old_n = old_size < 0 ? -1 : files_.ReadAt(c.fd, old_bytes.data(), count, start);
 
   const ssize_t n = files_.WriteAt(c.fd, in, count, start);
-  if (n < 0) StopForError(static_cast<int>(-n), false, {kSite, site});
+  if (n < 0) StopForError(TransferError(c, static_cast<int>(-n)), false, {kSite, site});
   if (static_cast<std::size_t>(n) < count) {
     if (old_n >= 0) {
       if (n > 0) files_.WriteAt(c.fd, old_bytes.data(), static_cast<std::size_t>(std::min<ssize_t>(n, old_n)), start);

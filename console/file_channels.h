@@ -45,7 +45,12 @@ class FileChannels {
     int fd;
     int32_t record_length;
     std::string name;
+    // Why the read-and-write open was refused (errno), 0 when it was not.
+    int refusal;
   };
+  // Opens with `flags` (O_RDWR or O_WRONLY), making a missing file; -errno.
+  int OpenForWriting(const std::string& name, int flags);
+  static int TransferError(const Channel& c, int error);
   Channel& Get(int channel, uint16_t site);
   int64_t StartOf(const Channel& c, int32_t number, uint16_t site) const;
   void Read(Channel& c, int64_t start, uint8_t* out, std::size_t count, uint16_t site);

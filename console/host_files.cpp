@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <fnmatch.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +9,8 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+
+#include "console/name_pattern.h"
 
 namespace console {
 
@@ -239,8 +240,10 @@ int HostFiles::CountMatches(const std::string& pattern, bool match_hidden) {
   }
   int found = 0;
   while (const dirent* entry = ::readdir(dir)) {
-    if (::fnmatch(leaf.c_str(), entry->d_name, match_hidden ? 0 : FNM_PERIOD) != 0) continue;
     if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    // Without `match_hidden` only a pattern that names the dot finds a dot file.
+    if (!match_hidden && entry->d_name[0] == '.' && leaf[0] != '.') continue;
+    if (!MatchesNamePattern(leaf, entry->d_name)) continue;
     struct stat st {};
     if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode)) ++found;
   }

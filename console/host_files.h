@@ -85,7 +85,8 @@ class HostFiles {
   int LockFolder();
   // The folder's own status (device and inode), or -errno.
   int FolderStat(struct stat& st) const;
-  // Regular files in the folder whose names match `pattern` (fnmatch).
+  // Regular files in the folder whose names match `pattern` (name_pattern.h:
+  // `*` and `?` with the PC's meaning; a folder part is taken literally).
   // Wildcards match hidden (dot) files only with `match_hidden`.
   // Returns -errno when the folder cannot be read, else the number found.
   int CountMatches(const std::string& pattern, bool match_hidden = false);

@@ -1,7 +1,9 @@
 #include "editor/editor.h"
 
 #include <cstdlib>
+#include <new>
 
+#include "console/error_stop.h"
 #include "console/pc.h"
 #include "editor/entry_screen.h"
 #include "support/file_exists.h"
@@ -29,7 +31,9 @@ int16_t Editor::ReadKey() {
   return static_cast<int16_t>(static_cast<uint16_t>(first + 256 * second));
 }
 
-void Editor::RunEditor() {
+// A memory failure anywhere in the run is the error stop "Out of memory",
+// shown like every other failure of a service.
+void Editor::RunEditor() try {
   if (!support::FileExists(pc_.host_files(), kVerbListFile)) return;
   files_.OpenVerbList();
   if (!support::FileExists(pc_.host_files(), kNotesFile)) return;
@@ -56,6 +60,8 @@ void Editor::RunEditor() {
     if (entry_number_ < 1) entry_number_ = 1;
   } while (action != 0);
   if (run_modified != 0) exit_pass_.SortAndCompact(current_.record);
+} catch (const std::bad_alloc&) {
+  throw console::ErrorStop(console::messages::kOutOfMemory, kOutOfMemoryStop);
 }
 
 void Editor::Repaint(int16_t& entry_changed) {

@@ -3,6 +3,7 @@
 // runs the entry's commands and, on the way out, the exit pass.
 #include <cstdint>
 
+#include "console/error_stop.h"
 #include "editor/data_files.h"
 #include "editor/entry_commands.h"
 #include "editor/exit_pass.h"
@@ -34,8 +35,12 @@ inline constexpr int16_t kDown = 80 * 256;
 
 class Editor {
  public:
+  // Location code of the error stop "Out of memory" outside the exit pass.
+  static constexpr console::Location kOutOfMemoryStop{0x1000, 0x0001};
+
   explicit Editor(console::Pc& pc);
 
+  // A memory failure during the run throws the error stop "Out of memory".
   void RunEditor();
   // Handles keys for the entry on the screen until one leaves it.
   // action: 1 next, 2 previous, 0 quit, -n go to entry n.

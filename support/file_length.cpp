@@ -26,6 +26,14 @@ void SetFileLength(console::HostFiles& files, const std::string& name, int32_t& 
           const int64_t opened = frame.CallDos([&] { return files.Open(frame.Name(), O_RDWR); });
           if (opened < 0) return;
           fd = static_cast<int>(opened);
+          // A file that no one may write is read-only whoever runs us: root
+          // opens it all the same, so the mode bits decide, as the PC's
+          // read-only attribute would.  Its length stays.
+          const int64_t mode = frame.CallDos([&] { return files.Mode(fd); });
+          if (mode < 0 || (mode & 0222) == 0) {
+            close_if_open();
+            return;
+          }
           // Setting the end at the wanted position cuts off what lies behind
           // it or extends the file with zero bytes up to it.
           frame.CallDos([&] { return files.Truncate(fd, wanted); });

@@ -9,8 +9,9 @@ namespace support {
 
 // Cuts the file `name` (1 to 64 characters) to `length` bytes, or extends it
 // with zero bytes up to that length.  A missing file is not created; a file
-// that cannot be opened for writing, a rejected name or a negative length
-// leave everything as it is.  Failures go unnoticed: nothing is thrown,
+// that cannot be opened for writing or that no one may write (no write bit
+// in its mode, whoever runs the program), a rejected name or a negative
+// length leave everything as it is.  Failures go unnoticed: nothing is thrown,
 // printed or stopped, and the file is closed again on every way out.
 void SetFileLength(console::HostFiles& files, const std::string& name, int32_t& length);
 

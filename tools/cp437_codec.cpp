@@ -14,6 +14,12 @@ Cp437Codec::Cp437Codec() {
   }
   glyphs_[0] = 0;
   std::sort(inverse_.begin(), inverse_.end());
+  for (std::size_t byte = 0; byte < glyphs_.size(); ++byte) {
+    std::string encoded;
+    AppendUtf8(encoded, glyphs_[byte]);
+    utf8_size_[byte] = static_cast<uint8_t>(std::min(encoded.size(), utf8_[byte].size()));
+    std::copy_n(encoded.begin(), utf8_size_[byte], utf8_[byte].begin());
+  }
 }
 
 std::optional<uint8_t> Cp437Codec::Byte(char32_t code_point) const {
@@ -24,9 +30,19 @@ std::optional<uint8_t> Cp437Codec::Byte(char32_t code_point) const {
 }
 
 std::string Cp437Codec::ToUtf8(std::string_view bytes) const {
-  std::string out;
-  out.reserve(bytes.size());
-  for (const char c : bytes) AppendUtf8(out, CodePoint(static_cast<uint8_t>(c)));
+  // Sized for the longest glyphs first, cut to what was written: text is
+  // decoded for every entry that find looks at.
+  std::string out(bytes.size() * 3, '\0');
+  std::size_t at = 0;
+  for (const char c : bytes) {
+    const auto byte = static_cast<uint8_t>(c);
+    const auto& glyph = utf8_[byte];
+    out[at] = glyph[0];
+    out[at + 1] = glyph[1];
+    out[at + 2] = glyph[2];
+    at += utf8_size_[byte];
+  }
+  out.resize(at);
   return out;
 }
 

@@ -25,6 +25,8 @@ class Cp437Codec {
   // the glyphs of bytes 1 to 31 and 127 to 255 give their bytes.
   std::optional<uint8_t> Byte(char32_t code_point) const;
 
+  // A byte's glyph in UTF-8 added to `out` (byte 0 becomes U+0000).
+  void AppendGlyph(std::string& out, uint8_t byte) const { out.append(utf8_[byte].data(), utf8_size_[byte]); }
   // Bytes to UTF-8 glyphs, with no escapes at all (byte 0 becomes U+0000).
   std::string ToUtf8(std::string_view bytes) const;
   // UTF-8 text back to bytes; nullopt with `error` set when the text is not
@@ -35,6 +37,9 @@ class Cp437Codec {
 
  private:
   std::array<char32_t, 256> glyphs_{};
+  // Each byte's glyph already in UTF-8: at most three bytes, and its length.
+  std::array<std::array<char, 3>, 256> utf8_{};
+  std::array<uint8_t, 256> utf8_size_{};
   std::vector<std::pair<char32_t, uint8_t>> inverse_;  // sorted by code point
 };
 

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <optional>
+#include <ostream>
+#include <sstream>
 #include <vector>
 
 #include "tools/csv_text.h"
@@ -35,12 +37,14 @@ std::string CsvText(std::string_view bytes, const Cp437Codec& codec, TrailingBla
   return QuoteCsvField(text);
 }
 
-void AppendRow(std::string& out, const std::array<std::string, kColumns>& fields) {
+void WriteRow(std::ostream& out, const std::array<std::string, kColumns>& fields) {
+  std::string line;
   for (std::size_t i = 0; i < kColumns; ++i) {
-    if (i > 0) out += ',';
-    out += fields[i];
+    if (i > 0) line += ',';
+    line += fields[i];
   }
-  out += kLineEnd;
+  line += kLineEnd;
+  out << line;
 }
 
 std::array<std::string, kColumns> SectionRow(std::string_view name, std::string text) {
@@ -63,43 +67,44 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
 
 }  // namespace
 
-std::string WriteCsv(const DataImage& image, const Cp437Codec& codec) {
+void WriteCsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
   // The byte order mark tells spreadsheets that the text is UTF-8.
-  std::string out(kByteOrderMark);
+  out << kByteOrderMark;
   std::array<std::string, kColumns> header;
   for (std::size_t i = 0; i < kColumns; ++i) header[i] = kColumnNames[i];
-  AppendRow(out, header);
-  for (std::size_t i = 0; i < image.entries.size(); ++i) {
-    const auto& r = image.entries[i];
-    AppendRow(out, {
-                       std::to_string(i + 1),
-                       CsvText(r.Verb, codec, TrailingBlanks::kDrop),
-                       FlagLetters(r.Flags),
-                       std::to_string(r.Flags),
-                       std::to_string(r.NoteStart),
-                       std::to_string(r.NoteLength),
-                       CsvText(image.NoteOf(r), codec, TrailingBlanks::kEscape),
-                       CsvText(r.Definition, codec, TrailingBlanks::kDrop),
-                   });
+  WriteRow(out, header);
+  const auto& entries = source.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& r = entries[i];
+    WriteRow(out, {
+                      std::to_string(i + 1),
+                      CsvText(r.Verb, codec, TrailingBlanks::kDrop),
+                      FlagLetters(r.Flags),
+                      std::to_string(r.Flags),
+                      std::to_string(r.NoteStart),
+                      std::to_string(r.NoteLength),
+                      CsvText(source.NoteOf(r), codec, TrailingBlanks::kEscape),
+                      CsvText(r.Definition, codec, TrailingBlanks::kDrop),
+                  });
   }
-  if (!image.tail.empty()) AppendRow(out, SectionRow(kTailRow, CsvText(image.tail, codec, TrailingBlanks::kEscape)));
-  for (std::size_t from = 0; from < image.notes.size();) {
-    const std::size_t to = NextNotesChunk(image.notes, from);
-    AppendRow(out, SectionRow(kNotesRow, CsvText(std::string_view(image.notes).substr(from, to - from), codec,
-                                                 TrailingBlanks::kEscape)));
-    from = to;
-  }
-  return out;
+  if (!source.tail().empty())
+    WriteRow(out, SectionRow(kTailRow, CsvText(source.tail(), codec, TrailingBlanks::kEscape)));
+  ForEachNotesChunk(source, [&](std::string_view chunk) {
+    WriteRow(out, SectionRow(kNotesRow, CsvText(chunk, codec, TrailingBlanks::kEscape)));
+  });
+}
+
+std::string WriteCsv(const DataImage& image, const Cp437Codec& codec) {
+  std::ostringstream out;
+  WriteCsvTo(ImageSource(image), codec, out);
+  return std::move(out).str();
 }
 
 bool LooksLikeCsv(std::string_view text) {
   text = WithoutByteOrderMark(text);
-  const std::string_view first = kColumnNames[0];
-  const std::string quoted = "\"" + std::string(first) + "\"";
-  for (const std::string_view start : {std::string_view(first), std::string_view(quoted)}) {
-    if (text.substr(0, start.size()) == start && text.size() > start.size() && text[start.size()] == ',') return true;
-  }
-  return false;
+  // The first column's name, plain or quoted, and the comma after it.
+  static_assert(std::string_view(kColumnNames[0]) == "entry");
+  return text.starts_with("entry,") || text.starts_with("\"entry\",");
 }
 
 ImportDocument ReadCsv(std::string_view text, const Cp437Codec& codec) {

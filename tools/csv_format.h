@@ -5,15 +5,18 @@
 // "tail" or "notes" and whose note column holds the text.  Text fields use
 // the escapes of the TSV form, and a text that a spreadsheet would take for
 // a formula (one starting with = + - @) has its first character escaped.
+#include <iosfwd>
 #include <string>
 #include <string_view>
 
 #include "tools/cp437_codec.h"
 #include "tools/data_image.h"
+#include "tools/export_source.h"
 #include "tools/import_builder.h"
 
 namespace tools {
 
+void WriteCsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out);
 std::string WriteCsv(const DataImage& image, const Cp437Codec& codec);
 // Problems go to the document's issues.  The columns may come in any order;
 // the header row says which is which.

@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "console/folder_lock.h"
 #include "console/host_files.h"
 #include "tools/tool_error.h"
 
@@ -56,6 +57,23 @@ std::string DataFolder::ReadWhole(const std::string& name) {
   if (got < 0) Fail(name, static_cast<int>(-got));
   bytes.resize(static_cast<std::size_t>(got));  // the file may have shrunk meanwhile
   return bytes;
+}
+
+void DataFolder::LockForWriting() {
+  struct stat st {};
+  if (files_.FolderStat(st) < 0) {
+    // The folder did not open: say why, before anything is looked for in it.
+    const int fd = ::open(files_.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int error = fd < 0 ? errno : ENOENT;
+    if (fd >= 0) ::close(fd);
+    throw ToolError((shown_.empty() ? std::string(".") : shown_) + ": " + std::strerror(error));
+  }
+  if (console::LockFolder(files_) != console::FolderLockResult::kBusy) return;
+  const pid_t holder = console::FolderLockHolder(files_);
+  const std::string folder = shown_.empty() ? "." : shown_;
+  throw ToolError(folder + ": the data files are in use by another program" +
+                  (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                  ", an open editor or another verbtool; nothing changed");
 }
 
 DataImage DataFolder::Read() {

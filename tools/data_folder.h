@@ -29,6 +29,12 @@ class DataFolder {
   // no temporary file stays behind.  Throws ToolError.
   void Write(const DataImage& image, bool replace);
 
+  // Takes the folder's lock for a command that writes the data files; it
+  // lasts as long as `files`.  Throws ToolError while another program (an
+  // open editor, another verbtool) holds it.  Where the file system cannot
+  // lock, goes on without, as the editor does.
+  void LockForWriting();
+
   // One file whole; throws ToolError.
   std::string ReadWhole(const std::string& name);
   // A descriptor for reading a regular file, and its size; throws ToolError.

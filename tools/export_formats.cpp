@@ -2,7 +2,10 @@
 
 #include <array>
 
+#include "tools/csv_format.h"
+#include "tools/html_format.h"
 #include "tools/json_format.h"
+#include "tools/lift_format.h"
 #include "tools/tsv_format.h"
 
 namespace tools {
@@ -20,10 +23,16 @@ void Tsv(const ExportSource& source, const Cp437Codec& codec, const ExportSettin
 void Json(const ExportSource& source, const Cp437Codec& codec, const ExportSettings&, std::ostream& out) {
   WriteJsonTo(source, codec, out);
 }
+void Csv(const ExportSource& source, const Cp437Codec& codec, const ExportSettings&, std::ostream& out) {
+  WriteCsvTo(source, codec, out);
+}
 
 constexpr std::array kFormats = {
     ExportFormat{"tsv", Tsv, ReadTsv, nullptr},
     ExportFormat{"json", Json, ReadJson, LooksLikeJson},
+    ExportFormat{"csv", Csv, ReadCsv, LooksLikeCsv},
+    ExportFormat{"lift", WriteLiftTo, nullptr, nullptr},
+    ExportFormat{"html", WriteHtmlTo, nullptr, nullptr},
 };
 
 }  // namespace
@@ -36,7 +45,17 @@ const ExportFormat* FindExportFormat(std::string_view name) {
   return nullptr;
 }
 
-const ExportFormat& ImportFormatOf(std::string_view text) {
+const ExportFormat& ImportFormatOf(std::string_view path, std::string_view text) {
+  const std::size_t dot = path.rfind('.');
+  if (dot != std::string_view::npos && path.find('/', dot) == std::string_view::npos) {
+    std::string extension(path.substr(dot + 1));
+    for (char& c : extension)
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    // A spreadsheet may save a CSV file whose first row is no longer the
+    // header; its name still says what it is, and the errors then say
+    // what the CSV reader misses.
+    if (extension == "csv") return *FindExportFormat("csv");
+  }
   const ExportFormat* fallback = nullptr;
   for (const auto& format : kFormats) {
     if (format.read == nullptr) continue;

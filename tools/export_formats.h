@@ -15,8 +15,11 @@ namespace tools {
 
 // What the command line tells a writer beyond the data.
 struct ExportSettings {
-  std::string lang = "de";       // language of the verbs, notes and definitions
-  std::string meta_lang = "en";  // language of the labels around them
+  // Language tags (IsLanguageTag) for the formats that carry them: the
+  // language of the verbs, and the language that describes them (in
+  // lexicography, the metalanguage: definitions and notes).
+  std::string lang = "de";
+  std::string meta_lang = "en";
 };
 
 struct ExportFormat {
@@ -34,8 +37,9 @@ struct ExportFormat {
 std::span<const ExportFormat> ExportFormats();
 // nullptr for an unknown name.
 const ExportFormat* FindExportFormat(std::string_view name);
-// The reader an import file is read with.
-const ExportFormat& ImportFormatOf(std::string_view text);
+// The reader an import file is read with: csv for a name ending in ".csv",
+// or else the format its text looks like.
+const ExportFormat& ImportFormatOf(std::string_view path, std::string_view text);
 // "tsv, json or ..." for messages and help.
 std::string ExportFormatNames(std::string_view last_separator);
 

@@ -6,9 +6,10 @@
 
 namespace tools {
 namespace {
+// A to N, in the way dictionaries shorten grammatical labels.
 constexpr std::array<const char*, kFlagCount> kAbbreviations = {
-    "str.",   "inf.",       "weak",        "intr.",       "often intr.", "tr.",         "stat.",
-    "often stat.", "impers.", "inan. subj.", "anim. subj.", "anim. obj.", "inan. obj.", "refl.",
+    "str.",        "inf.",    "weak",        "intr.",       "often intr.", "tr.",        "stat.",
+    "often stat.", "impers.", "inan. subj.", "anim. subj.", "anim. obj.",  "inan. obj.", "refl.",
 };
 }  // namespace
 

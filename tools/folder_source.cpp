@@ -12,6 +12,14 @@ FolderSource::FolderSource(console::HostFiles& files, DataFolder& folder) : file
   const std::string verb_list = folder_.ReadWhole(editor::kVerbListFile);
   image_ = DataImage::FromFiles(verb_list, "");
   notes_fd_ = folder_.OpenForReading(editor::kNotesFile, notes_size_);
+  if (notes_size_ <= kNotesHeldWhole) {
+    image_.notes.resize(static_cast<std::size_t>(notes_size_));
+    const ssize_t got = image_.notes.empty() ? 0 : files_.ReadAt(notes_fd_, image_.notes.data(), image_.notes.size(), 0);
+    if (got < 0) ReadFailed(-got);
+    image_.notes.resize(static_cast<std::size_t>(got));  // it may have shrunk meanwhile
+    notes_size_ = image_.notes.size();
+    notes_held_ = true;
+  }
 }
 
 FolderSource::~FolderSource() {
@@ -21,6 +29,7 @@ FolderSource::~FolderSource() {
 void FolderSource::ReadFailed(int64_t error) const { folder_.Fail(editor::kNotesFile, static_cast<int>(error)); }
 
 std::string FolderSource::NoteOf(const editor::VerbRecord& record) const {
+  if (notes_held_) return image_.NoteOf(record);
   if (!DataImage::WindowLoads(record.NoteStart, notes_size_) || record.NoteLength <= 0) return {};
   // Zero bytes past the end of the file, as the editor reads them.
   std::string note(static_cast<std::size_t>(record.NoteLength), '\0');
@@ -30,6 +39,10 @@ std::string FolderSource::NoteOf(const editor::VerbRecord& record) const {
 }
 
 void FolderSource::ReadNotes(const std::function<void(std::string_view)>& piece) const {
+  if (notes_held_) {
+    ImageSource(image_).ReadNotes(piece);
+    return;
+  }
   std::string buffer(static_cast<std::size_t>(std::min<uint64_t>(kPieceSize, notes_size_)), '\0');
   // The size seen at the start: a file that grows meanwhile is read as it was.
   for (uint64_t at = 0; at < notes_size_;) {

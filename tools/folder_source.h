@@ -1,7 +1,7 @@
 #pragma once
 // The data files of a folder as an export reads them: the verb list whole
-// (96 bytes an entry), the notes file through one descriptor, a window or
-// a piece at a time.
+// (96 bytes an entry); a notes file of up to kNotesHeldWhole bytes whole,
+// a larger one through one descriptor, a window or a piece at a time.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -17,6 +17,10 @@ namespace tools {
 
 class FolderSource : public ExportSource {
  public:
+  // Below this a notes file is read at once: one read instead of one for
+  // each entry's window.
+  static constexpr uint64_t kNotesHeldWhole = uint64_t{16} << 20;
+
   // Opens both files; throws ToolError when either cannot be read.
   FolderSource(console::HostFiles& files, DataFolder& folder);
   ~FolderSource() override;
@@ -34,7 +38,8 @@ class FolderSource : public ExportSource {
 
   console::HostFiles& files_;
   DataFolder& folder_;
-  DataImage image_;  // the verb list; its notes stay on disk
+  DataImage image_;  // the verb list, and the notes when they are held whole
+  bool notes_held_ = false;
   int notes_fd_ = -1;
   uint64_t notes_size_ = 0;
 };

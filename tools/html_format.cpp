@@ -4,6 +4,9 @@
 #include <libxml/tree.h>
 
 #include <memory>
+#include <string_view>
+#include <ostream>
+#include <sstream>
 
 #include "tools/dictionary_order.h"
 #include "tools/flag_names.h"
@@ -23,7 +26,7 @@ h1 { font-size: 1.5em; margin: 0 0 .2em; }
 .key dt { font-style: italic; margin-right: .3em; }
 .entry { margin: 0 0 .7em; break-inside: avoid; page-break-inside: avoid; }
 .headword { display: inline; font-size: 1.05em; margin: 0 .4em 0 0; }
-.flags abbr { font-style: italic; font-size: .85em; text-decoration: none; border-bottom: 1px dotted #888; cursor: help; margin-right: .35em; }
+.flags abbr { font-style: italic; font-size: .85em; white-space: nowrap; text-decoration: none; border-bottom: 1px dotted #888; cursor: help; margin-right: .35em; }
 .definition, .note { margin: .1em 0 0; white-space: pre-wrap; overflow-wrap: anywhere; }
 .note { margin-left: 1em; font-size: .9em; color: #333; }
 @page { size: A4; margin: 18mm 15mm; }
@@ -62,15 +65,37 @@ struct DocFree {
   void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
 };
 
+constexpr std::string_view kEntriesEnd = "</main>";
+constexpr int kFlushSize = 1 << 16;
+
+// The whole document as HTML; characters outside ASCII as references.
+std::string Serialized(xmlDocPtr doc) {
+  xmlChar* memory = nullptr;
+  int size = 0;
+  htmlDocDumpMemoryFormat(doc, &memory, &size, 1);
+  if (memory == nullptr || size < 0) Fail();
+  std::string text(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
+  xmlFree(memory);
+  return text;
+}
+
+void Drain(xmlBufferPtr buffer, std::ostream& out) {
+  out.write(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+  xmlBufferEmpty(buffer);
+}
+
 }  // namespace
 
-std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportLanguages& languages) {
+void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
+                 std::ostream& out) {
   std::unique_ptr<xmlDoc, DocFree> doc(htmlNewDocNoDtD(nullptr, nullptr));
   if (!doc) Fail();
   if (xmlCreateIntSubset(doc.get(), X("html"), nullptr, nullptr) == nullptr) Fail();  // <!DOCTYPE html>
   xmlNodePtr html = Checked(xmlNewDocNode(doc.get(), nullptr, X("html"), nullptr));
   xmlDocSetRootElement(doc.get(), html);
-  Attribute(html, "lang", languages.meta);
+  // The page's own words (title, key) are English; the data says its
+  // languages where it stands.
+  Attribute(html, "lang", "en");
 
   xmlNodePtr head = Element(html, "head");
   Attribute(Element(head, "meta"), "charset", "utf-8");
@@ -83,7 +108,7 @@ std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const Exp
   Element(head, "title", std::string(kHtmlTitle));
   Element(head, "style", std::string(kStyle));
 
-  const auto entries = ExitPassOrder(image.entries);
+  const auto entries = ExitPassOrder(source.entries());
   std::size_t shown = 0;
   for (const auto& record : entries)
     if (IsReadersEntry(record)) ++shown;
@@ -103,13 +128,25 @@ std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const Exp
 
   xmlNodePtr list = Element(body, "main");
   Attribute(list, "class", "entries");
+
+  // The page around the entries, serialized once; the entries go between
+  // its two halves one at a time, so that a long list is never held as one
+  // tree.  The cut is at the one end tag of <main>: the frame holds no data,
+  // and data can never hold a "<", which the serializer escapes.
+  const std::string frame = Serialized(doc.get());
+  const std::size_t cut = frame.rfind(kEntriesEnd);
+  if (cut == std::string::npos) Fail();
+  out.write(frame.data(), static_cast<std::streamsize>(cut));
+
+  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
+  if (!buffer) Fail();
   for (const auto& record : entries) {
     if (!IsReadersEntry(record)) continue;
     xmlNodePtr entry = Element(list, "article");
     Attribute(entry, "class", "entry");
     xmlNodePtr headword = Element(entry, "h2", ReaderText(record.Verb, codec));
     Attribute(headword, "class", "headword");
-    Attribute(headword, "lang", languages.text);
+    Attribute(headword, "lang", settings.lang);
     if ((record.Flags & 0x3FFF) != 0) {
       xmlNodePtr flags = Element(entry, "span");
       Attribute(flags, "class", "flags");
@@ -120,18 +157,27 @@ std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const Exp
       }
     }
     const std::string definition = ReaderText(record.Definition, codec);
-    if (!definition.empty()) Attribute(Element(entry, "p", definition), "class", "definition");
-    const std::string note = ReaderText(image.NoteOf(record), codec);
-    if (!note.empty()) Attribute(Element(entry, "p", note), "class", "note");
-  }
+    const std::string note = ReaderText(source.NoteOf(record), codec);
+    for (const auto& [text, kind] : {std::pair{&definition, "definition"}, std::pair{&note, "note"}}) {
+      if (text->empty()) continue;
+      xmlNodePtr paragraph = Element(entry, "p", *text);
+      Attribute(paragraph, "class", kind);
+      Attribute(paragraph, "lang", settings.meta_lang);
+    }
 
-  xmlChar* memory = nullptr;
-  int size = 0;
-  htmlDocDumpMemoryFormat(doc.get(), &memory, &size, 1);
-  if (memory == nullptr || size < 0) Fail();
-  std::string page(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
-  xmlFree(memory);
-  return page;
+    if (htmlNodeDump(buffer.get(), doc.get(), entry) < 0) Fail();
+    xmlUnlinkNode(entry);
+    xmlFreeNode(entry);
+    if (xmlBufferLength(buffer.get()) >= kFlushSize) Drain(buffer.get(), out);
+  }
+  Drain(buffer.get(), out);
+  out.write(frame.data() + cut, static_cast<std::streamsize>(frame.size() - cut));
+}
+
+std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings) {
+  std::ostringstream out;
+  WriteHtmlTo(ImageSource(image), codec, settings, out);
+  return std::move(out).str();
 }
 
 }  // namespace tools

@@ -5,17 +5,22 @@
 // (full names on hover and in a key at the top), definition and note.  The
 // print style sheet sets two columns on A4 and keeps each entry on one page.
 // Not read back.
+#include <iosfwd>
 #include <string>
 
 #include "tools/cp437_codec.h"
 #include "tools/data_image.h"
-#include "tools/export_languages.h"
+#include "tools/export_formats.h"
+#include "tools/export_source.h"
 
 namespace tools {
 
 inline constexpr const char* kHtmlTitle = "Verb dictionary";
 
-// The tags in `languages` must pass IsLanguageTag.
-std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportLanguages& languages);
+// The headwords are tagged settings.lang, definitions and notes
+// settings.meta_lang; both must pass IsLanguageTag.
+void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
+                 std::ostream& out);
+std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings);
 
 }  // namespace tools

@@ -8,14 +8,6 @@
 #include "tools/quote_input.h"
 
 namespace tools {
-
-JsonValue::JsonValue() = default;
-JsonValue::JsonValue(const JsonValue&) = default;
-JsonValue::JsonValue(JsonValue&&) noexcept = default;
-JsonValue& JsonValue::operator=(const JsonValue&) = default;
-JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
-JsonValue::~JsonValue() = default;
-
 namespace {
 
 // Where the parser has read to.  nlohmann-json reports no positions to a
@@ -89,8 +81,8 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
   bool key(string_t& name) override {
     JsonValue& object = *open_.back();
     for (const auto& member : object.members)
-      if (member.first == name) return Fail(position_.last_line, "member " + QuoteInput(name) + " given twice");
-    object.members.emplace_back(std::move(name), JsonValue{});
+      if (member.name == name) return Fail(position_.last_line, "member " + QuoteInput(name) + " given twice");
+    object.members.push_back({std::move(name), JsonValue{}});
     return true;
   }
   bool parse_error(std::size_t, const std::string& last_token, const nlohmann::detail::exception& error) override {
@@ -125,7 +117,7 @@ class TreeBuilder : public nlohmann::json_sax<nlohmann::json> {
     } else if (open_.back()->kind == JsonValue::Kind::kArray) {
       slot = &open_.back()->items.emplace_back();
     } else {
-      slot = &open_.back()->members.back().second;
+      slot = &open_.back()->members.back().value;
     }
     slot->kind = kind;
     slot->line = line;

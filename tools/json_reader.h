@@ -11,6 +11,8 @@
 
 namespace tools {
 
+struct JsonMember;
+
 struct JsonValue {
   enum class Kind { kNull, kBool, kNumber, kString, kArray, kObject };
   Kind kind = Kind::kNull;
@@ -18,18 +20,14 @@ struct JsonValue {
   bool boolean = false;
   std::string text;  // a number as written, or a string's UTF-8
   std::vector<JsonValue> items;
-  std::vector<std::pair<std::string, JsonValue>> members;  // in file order
-
-  // Out of line: the members hold JsonValue itself, which is complete only
-  // after this definition.
-  JsonValue();
-  JsonValue(const JsonValue&);
-  JsonValue(JsonValue&&) noexcept;
-  JsonValue& operator=(const JsonValue&);
-  JsonValue& operator=(JsonValue&&) noexcept;
-  ~JsonValue();
+  std::vector<JsonMember> members;  // in file order
 
   const char* KindName() const;
+};
+
+struct JsonMember {
+  std::string name;
+  JsonValue value;
 };
 
 class JsonError : public std::runtime_error {

@@ -3,6 +3,8 @@
 #include <libxml/xmlwriter.h>
 
 #include <memory>
+#include <ostream>
+#include <sstream>
 
 #include "tools/flag_names.h"
 #include "tools/reader_text.h"
@@ -32,11 +34,16 @@ class XmlText {
   // Text content, escaped by the writer.
   void Text(const std::string& text) { Check(xmlTextWriterWriteString(writer_.get(), Name(text.c_str()))); }
 
-  std::string Finish() {
-    Check(xmlTextWriterEndDocument(writer_.get()));
-    writer_.reset();  // flushes into the buffer
+  // Hands what is written so far to `out`, so the buffer stays small.
+  void Drain(std::ostream& out) {
+    Check(xmlTextWriterFlush(writer_.get()));
     const xmlChar* content = xmlBufferContent(buffer_.get());
-    return std::string(reinterpret_cast<const char*>(content), static_cast<std::size_t>(xmlBufferLength(buffer_.get())));
+    out.write(reinterpret_cast<const char*>(content), xmlBufferLength(buffer_.get()));
+    xmlBufferEmpty(buffer_.get());
+  }
+  void Finish(std::ostream& out) {
+    Check(xmlTextWriterEndDocument(writer_.get()));
+    Drain(out);
   }
 
  private:
@@ -67,18 +74,20 @@ void MultiText(XmlText& xml, const char* element, const std::string& lang, const
 
 }  // namespace
 
-std::string WriteLift(const DataImage& image, const Cp437Codec& codec, const ExportLanguages& languages) {
+void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
+                 std::ostream& out) {
   XmlText xml;
   xml.Start("lift");
   xml.Attribute("version", "0.15");
   xml.Attribute("producer", std::string("verbtool (verbed) ") + VERBED_VERSION);
-  for (std::size_t i = 0; i < image.entries.size(); ++i) {
-    const auto& record = image.entries[i];
+  const auto& entries = source.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& record = entries[i];
     if (!IsReadersEntry(record)) continue;
     xml.Start("entry");
     // The entry's number in the verb list, which the editor's "go to" uses.
     xml.Attribute("id", "entry-" + std::to_string(i + 1));
-    MultiText(xml, "lexical-unit", languages.text, ReaderText(record.Verb, codec));
+    MultiText(xml, "lexical-unit", settings.lang, ReaderText(record.Verb, codec));
     for (int flag = 0; flag < kFlagCount; ++flag) {
       if (!FlagSet(record.Flags, flag)) continue;
       xml.Start("trait");
@@ -91,14 +100,21 @@ std::string WriteLift(const DataImage& image, const Cp437Codec& codec, const Exp
     xml.Attribute("value", kLiftPartOfSpeech);
     xml.End();
     const std::string definition = ReaderText(record.Definition, codec);
-    if (!definition.empty()) MultiText(xml, "definition", languages.meta, definition);
+    if (!definition.empty()) MultiText(xml, "definition", settings.meta_lang, definition);
     xml.End();
-    const std::string note = ReaderText(image.NoteOf(record), codec);
-    if (!note.empty()) MultiText(xml, "note", languages.meta, note);
+    const std::string note = ReaderText(source.NoteOf(record), codec);
+    if (!note.empty()) MultiText(xml, "note", settings.meta_lang, note);
     xml.End();
+    xml.Drain(out);
   }
   xml.End();
-  return xml.Finish();
+  xml.Finish(out);
+}
+
+std::string WriteLift(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings) {
+  std::ostringstream out;
+  WriteLiftTo(ImageSource(image), codec, settings, out);
+  return std::move(out).str();
 }
 
 }  // namespace tools

@@ -2,11 +2,13 @@
 // The LIFT form (Lexicon Interchange FormaT 0.15) of the dictionary, for
 // lexicon and annotation tools: one entry per verb that is neither blank
 // nor deleted, with its definition, note and set flags.  Not read back.
+#include <iosfwd>
 #include <string>
 
 #include "tools/cp437_codec.h"
 #include "tools/data_image.h"
-#include "tools/export_languages.h"
+#include "tools/export_formats.h"
+#include "tools/export_source.h"
 
 namespace tools {
 
@@ -14,7 +16,10 @@ namespace tools {
 inline constexpr const char* kLiftFlagValue = "yes";
 inline constexpr const char* kLiftPartOfSpeech = "Verb";
 
-// The tags in `languages` must pass IsLanguageTag.
-std::string WriteLift(const DataImage& image, const Cp437Codec& codec, const ExportLanguages& languages);
+// The verbs are tagged settings.lang, definitions and notes
+// settings.meta_lang; both must pass IsLanguageTag.
+void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
+                 std::ostream& out);
+std::string WriteLift(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings);
 
 }  // namespace tools

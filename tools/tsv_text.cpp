@@ -20,7 +20,7 @@ std::string EncodeTsvText(std::string_view bytes, const Cp437Codec& codec, Trail
     while (end > 0 && bytes[end - 1] == ' ') --end;
   }
   std::string out;
-  out.reserve(end + 8);
+  out.reserve(end * 2 + 8);
   for (std::size_t i = 0; i < end; ++i) {
     const auto byte = static_cast<uint8_t>(bytes[i]);
     if (byte == 0) {
@@ -32,7 +32,7 @@ std::string EncodeTsvText(std::string_view bytes, const Cp437Codec& codec, Trail
       out.push_back(kHex[byte >> 4]);
       out.push_back(kHex[byte & 0xF]);
     } else {
-      AppendUtf8(out, codec.CodePoint(byte));
+      codec.AppendGlyph(out, byte);
     }
   }
   return out;

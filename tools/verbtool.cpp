@@ -14,13 +14,22 @@
 #include <CLI/CLI.hpp>
 
 #include "console/host_files.h"
+#include "editor/verb_record.h"
+#include "tools/compact_journal.h"
 #include "tools/data_check.h"
 #include "tools/data_folder.h"
+#include "tools/dictionary_stats.h"
+#include "tools/entry_filter.h"
+#include "tools/entry_listing.h"
+#include "tools/flag_spec.h"
 #include "tools/export_formats.h"
+#include "tools/folder_compaction.h"
 #include "tools/folder_source.h"
 #include "tools/import_builder.h"
+#include "tools/language_tag.h"
 #include "tools/json_format.h"
 #include "tools/quote_input.h"
+#include "tools/terminal_width.h"
 #include "tools/tool_error.h"
 #include "tools/tsv_format.h"
 
@@ -56,7 +65,7 @@ std::string ReadInputFile(const std::string& path) {
   return bytes;
 }
 
-std::string CommandNames() { return "export, import or check"; }
+std::string CommandNames() { return "export, import, check, find, stats or compact"; }
 
 int Print(const std::string& text, std::ostream& out, std::ostream& err) {
   if (out << text && out.flush()) return kExitOk;
@@ -78,10 +87,33 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   CLI::App* export_command = app.add_subcommand("export")->fallthrough();
   export_command->add_option("--format", options.format)
       ->check(CLI::IsMember(format_names).description(""));
+  const CLI::Validator language_tag(
+      [](const std::string& tag) {
+        return IsLanguageTag(tag) ? std::string() : QuoteInput(tag) + " is not a language tag (such as de or en-GB)";
+      },
+      "");
+  const CLI::Option* lang = export_command->add_option("--lang", options.export_settings.lang)->check(language_tag);
+  const CLI::Option* meta_lang =
+      export_command->add_option("--meta-lang", options.export_settings.meta_lang)->check(language_tag);
   CLI::App* import_command = app.add_subcommand("import")->fallthrough();
   import_command->add_flag("-f,--force", options.force);
   import_command->add_option("FILE", options.operands);
   app.add_subcommand("check")->fallthrough();
+  app.add_subcommand("compact")->fallthrough()->add_flag("--notes", options.notes);
+  CLI::App* find_command = app.add_subcommand("find")->fallthrough();
+  find_command->add_option("--verb", options.verb_pattern);
+  find_command->add_option("--text", options.text_pattern);
+  find_command->add_option("--flags", options.flags);
+  find_command->add_flag("--deleted", options.deleted);
+  find_command->add_flag("--no-deleted", options.no_deleted);
+  find_command->add_flag("-i,--ignore-case", options.ignore_case);
+  find_command->add_flag("--count", options.count);
+  find_command->add_option("--width", options.width)->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
+  CLI::Option* find_format = find_command->add_option("--format", options.list_format)
+                                 ->check(CLI::IsMember({"table", "tsv", "json"}).description(""));
+  CLI::App* stats_command = app.add_subcommand("stats")->fallthrough();
+  CLI::Option* stats_format =
+      stats_command->add_option("--format", options.list_format)->check(CLI::IsMember({"text", "json"}).description(""));
 
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
@@ -93,11 +125,19 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   const auto chosen = app.get_subcommands();
   if (chosen.empty()) throw UsageError("missing command (" + CommandNames() + ")");
   options.command = chosen.front()->get_name();
+  options.has_verb = find_command->count("--verb") > 0;
+  options.has_text = find_command->count("--text") > 0;
+  options.has_flags = find_command->count("--flags") > 0;
+  if (options.deleted && options.no_deleted) throw UsageError("--deleted and --no-deleted exclude each other");
+  if (options.command == "stats" && stats_format->count() == 0) options.list_format = "text";
+  if (options.count && find_format->count() > 0) throw UsageError("--count prints a number: it takes no --format");
   if (options.command == "import") {
     if (options.operands.empty()) throw UsageError("import needs the FILE to read (- for standard input)");
     if (options.operands.size() > 1) throw UsageError("extra operand '" + options.operands[1] + "'");
   }
   if (options.format.empty()) options.format = ExportFormats().front().name;
+  if ((lang->count() > 0 || meta_lang->count() > 0) && options.format != "lift" && options.format != "html")
+    throw UsageError("--lang and --meta-lang are for the lift and html formats");
 }
 
 }  // namespace
@@ -108,29 +148,51 @@ std::string Verbtool::HelpText() {
   return "Usage: verbtool [-C DIR] export [--format=" + formats + "]\n"
          "  or:  verbtool [-C DIR] import [--force] FILE\n"
          "  or:  verbtool [-C DIR] check\n"
-         "Export, import and check the data files of the verbed editor, \"verblist.vrb\"\n"
-         "and \"Verbnote.vrb\", in the current folder or in DIR.\n"
+         "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|json] [--count]\n"
+         "  or:  verbtool [-C DIR] stats [--format=text|json]\n"
+         "  or:  verbtool [-C DIR] compact [--notes]\n"
+         "Work on the data files of the verbed editor, \"verblist.vrb\" and \"Verbnote.vrb\",\n"
+         "in the current folder or in DIR.\n"
          "\n"
          "Commands:\n"
          "  export   write every entry and the whole notes file to standard output\n"
          "  import   build both data files from an export or a hand-written file;\n"
-         "           FILE - reads standard input; TSV or JSON is told apart by itself\n"
+         "           FILE - reads standard input; TSV, JSON or CSV is told apart by\n"
+         "           itself (a FILE named *.csv is read as CSV)\n"
          "  check    report faults in the data files, one line per fault\n"
+         "  find     print the entries that pass every filter given\n"
+         "  stats    count entries, flags, notes and the bytes the notes use\n"
+         "  compact  sort the list and cut the deleted entries as the editor's exit\n"
+         "           pass does, at any size; with --notes also drop the bytes of the\n"
+         "           notes file that no entry shows\n"
+         "import and compact refuse to work while an editor has the folder open.\n"
          "\n"
          "Options:\n"
          "  -C, --directory=DIR  use the data files in DIR (FILE is still taken from\n"
          "                       the current folder)\n"
          "      --format=FORMAT  export as " + ExportFormatNames(" or ") + " (" +
          std::string(ExportFormats().front().name) + " is the default)\n"
+         "      --lang=TAG       lift and html: the language of the verbs (de)\n"
+         "      --meta-lang=TAG  lift and html: the language of definitions and notes (en)\n"
          "  -f, --force          let import replace existing data files\n"
+         "      --notes          compact the notes file too (kept as Verbnote.vrb.bak)\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
          "\n"
-         "Exit status: 0 when all went well; 1 when check found a fault or the import\n"
-         "file has errors (nothing is written then); 2 for a usage error or a file that\n"
-         "cannot be read or written.\n"
+         "Filters of find (regular expressions are PCRE2's, on the UTF-8 text):\n"
+         "      --verb=RE        the verb matches RE\n"
+         "      --text=RE        the definition or the note matches RE\n"
+         "      --flags=SPEC     flags after + set, after - clear: +A-C\n"
+         "      --deleted        only entries marked deleted; --no-deleted: none of them\n"
+         "  -i, --ignore-case    match without regard to case\n"
+         "      --count          print only how many entries match\n"
+         "      --width=N        cut the table at N characters (default: the terminal's)\n"
          "\n"
-         "The file format is described in verbtool(1).\n";
+         "Exit status: 0 when all went well; 1 when check found a fault, the import\n"
+         "file has errors (nothing is written then) or find matched nothing; 2 for a\n"
+         "usage error, a file that cannot be read or written, or a folder in use.\n"
+         "\n"
+         "The commands and the file format are described in verbtool(1).\n";
 }
 
 std::string Verbtool::VersionText() { return std::string(kProgram) + " (verbed) " + VERBED_VERSION + "\n"; }
@@ -164,6 +226,9 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
   try {
     if (options.command == "export") return Export(options, out);
     if (options.command == "import") return Import(options, in, err);
+    if (options.command == "compact") return Compact(options, out);
+    if (options.command == "find") return Find(options, out);
+    if (options.command == "stats") return Stats(options, out);
     return Check(options, out);
   } catch (const ToolError& error) {
     err << kProgram << ": " << error.what() << "\n";
@@ -194,7 +259,7 @@ int Verbtool::Import(const Options& options, std::istream& in, std::ostream& err
   } else {
     text = ReadInputFile(source);
   }
-  ImportDocument document = ImportFormatOf(text).read(text, codec_);
+  ImportDocument document = ImportFormatOf(source, text).read(text, codec_);
   const DataImage image = BuildImage(document);
   if (!document.issues.empty()) {
     std::stable_sort(document.issues.begin(), document.issues.end(),
@@ -214,7 +279,9 @@ int Verbtool::Import(const Options& options, std::istream& in, std::ostream& err
     return kExitFindings;
   }
   console::HostFiles files(options.folder);
-  DataFolder(files, options.folder).Write(image, options.force);
+  DataFolder folder(files, options.folder);
+  folder.LockForWriting();
+  folder.Write(image, options.force);
   return kExitOk;
 }
 
@@ -223,9 +290,89 @@ int Verbtool::Check(const Options& options, std::ostream& out) {
   DataFolder folder(files, options.folder);
   const DataImage image = folder.Read();
   const auto findings = CheckImage(image, codec_);
+  bool interrupted = false;
+  if (files.ModeOf(kCompactJournal) >= 0) {
+    interrupted = true;
+    out << folder.Shown(kCompactJournal) << ": a compact was interrupted; run 'verbtool compact' to end it "
+        << "before the editor opens the folder\n";
+  }
   for (const auto& finding : findings) out << "entry " << finding.entry << ": " << finding.message << "\n";
   if (!out.flush()) throw ToolError("write error on standard output");
-  return findings.empty() ? kExitOk : kExitFindings;
+  return findings.empty() && !interrupted ? kExitOk : kExitFindings;
+}
+
+int Verbtool::Compact(const Options& options, std::ostream& out) {
+  console::HostFiles files(options.folder);
+  DataFolder folder(files, options.folder);
+  folder.LockForWriting();
+  const CompactResult result = FolderCompaction(files, folder).Run(options.notes);
+  if (result.recovery == Recovery::kFinished)
+    out << "an interrupted compact was finished: " << folder.Shown(editor::kVerbListFile)
+        << " now matches the compacted " << folder.Shown(editor::kNotesFile) << "\n";
+  if (result.recovery == Recovery::kUndone)
+    out << "an interrupted compact was undone: it had not replaced " << folder.Shown(editor::kNotesFile) << "\n";
+  out << folder.Shown(editor::kVerbListFile) << ": " << result.list.sorted << " entries sorted, " << result.list.cut
+      << " marked deleted cut" << (result.list_written ? "" : "; nothing to change") << "\n";
+  if (result.notes)
+    out << folder.Shown(editor::kNotesFile) << ": " << result.notes_before << " bytes, "
+        << (result.notes_written ? "now " + std::to_string(result.notes_after) : std::string("all shown; nothing to change"))
+        << "\n";
+  if (!out.flush()) throw ToolError("write error on standard output");
+  return kExitOk;
+}
+
+int Verbtool::Find(const Options& options, std::ostream& out) {
+  EntryFilter filter;
+  if (options.has_verb) filter.verb.emplace(options.verb_pattern, options.ignore_case);
+  if (options.has_text) filter.text.emplace(options.text_pattern, options.ignore_case);
+  if (options.has_flags) {
+    std::string error;
+    filter.flags = ParseFlagSpec(options.flags, error);
+    if (!filter.flags) throw ToolError("--flags " + error);
+  }
+  if (options.deleted) filter.deleted = true;
+  if (options.no_deleted) filter.deleted = false;
+
+  console::HostFiles files(options.folder);
+  DataFolder folder(files, options.folder);
+  const FolderSource source(files, folder);
+  std::vector<ListedEntry> found;
+  std::size_t matches = 0;
+  const auto& entries = source.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& r = entries[i];
+    std::string note;
+    bool note_read = false;
+    const auto note_of = [&]() -> const std::string& {
+      if (!note_read) note = source.NoteOf(r);
+      note_read = true;
+      return note;
+    };
+    if (!filter.Matches(r, codec_, note_of)) continue;
+    ++matches;
+    if (!options.count) found.push_back({i + 1, r, note_of()});
+  }
+  if (options.count) {
+    out << matches << "\n";
+  } else if (options.list_format == "tsv") {
+    WriteEntryTsv(found, codec_, out);
+  } else if (options.list_format == "json") {
+    WriteEntryJson(found, codec_, out);
+  } else if (!found.empty()) {
+    WriteEntryTable(found, options.width > 0 ? options.width : TerminalWidth(), codec_, out);
+  }
+  if (!out.flush()) throw ToolError("write error on standard output");
+  return matches > 0 ? kExitOk : kExitFindings;
+}
+
+int Verbtool::Stats(const Options& options, std::ostream& out) {
+  console::HostFiles files(options.folder);
+  DataFolder folder(files, options.folder);
+  const DictionaryStats stats = ComputeStats(folder.Read());
+  if (options.list_format == "json") WriteStatsJson(stats, codec_, out);
+  else WriteStatsText(stats, codec_, out);
+  if (!out.flush()) throw ToolError("write error on standard output");
+  return kExitOk;
 }
 
 }  // namespace tools

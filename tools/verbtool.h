@@ -26,6 +26,13 @@ class Verbtool {
     std::string format;  // export
     ExportSettings export_settings;
     bool force = false;  // import
+    bool notes = false;  // compact
+    // find
+    std::string verb_pattern, text_pattern, flags;
+    bool has_verb = false, has_text = false, has_flags = false;
+    bool deleted = false, no_deleted = false, ignore_case = false, count = false;
+    std::string list_format = "table";  // find: table, tsv or json; stats: text or json
+    std::size_t width = 0;              // 0: the terminal's
     std::vector<std::string> operands;
   };
 
@@ -34,6 +41,9 @@ class Verbtool {
   int Export(const Options& options, std::ostream& out);
   int Import(const Options& options, std::istream& in, std::ostream& err);
   int Check(const Options& options, std::ostream& out);
+  int Compact(const Options& options, std::ostream& out);
+  int Find(const Options& options, std::ostream& out);
+  int Stats(const Options& options, std::ostream& out);
 
   Cp437Codec codec_;
 };

@@ -89,9 +89,14 @@ TEST_F(FileChannelsTest, HostFailuresMapToTheirMessages) {
     int error;
     const char* message;
   };
-  for (const Case c : {Case{ENOSPC, "Disk full"}, Case{EIO, "Device I/O error"}, Case{EACCES, "Permission denied"},
-                       Case{EROFS, "Permission denied"}, Case{kShortWrite, "Disk full"},
-                       Case{ENXIO, "Disk not ready"}, Case{EINVAL, "Path/File access error"}}) {
+  // "Permission denied" is kept for a file that another program holds and
+  // for a write-protected disk; ordinary permissions are an access error.
+  for (const Case c : {Case{ENOSPC, "Disk full"}, Case{EIO, "Device I/O error"},
+                       Case{EACCES, "Path/File access error"}, Case{EPERM, "Path/File access error"},
+                       Case{EBADF, "Path/File access error"}, Case{EROFS, "Permission denied"},
+                       Case{ETXTBSY, "Permission denied"}, Case{EWOULDBLOCK, "Permission denied"},
+                       Case{kShortWrite, "Disk full"}, Case{ENXIO, "Disk not ready"},
+                       Case{EINVAL, "Path/File access error"}}) {
     host_.InjectFault(FileOp::kWrite, 1, c.error);
     EXPECT_EQ(MessageOf([&] { files_.WriteRecord(1, 1, record); }), c.message) << c.error;
   }
@@ -108,29 +113,61 @@ TEST_F(FileChannelsTest, FullDiskIsDiskFull) {
   EXPECT_EQ(MessageOf([&] { devices.WriteBytes(1, 1, "abc"); }), "Disk full");
 }
 
+// A file that no one may write opens for reading only, whoever runs the
+// program: root too is refused by the mode bits, as by a read-only attribute.
 TEST_F(FileChannelsTest, ReadOnlyFileOpensForReadingAndRefusesWrites) {
-  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind root";
-  dir_.Write("ro.dat", std::string(96, 'a'));
-  ::chmod(dir_.File("ro.dat").c_str(), 0444);
-  files_.OpenRecordFile("ro.dat", 1, 96);
-  std::array<uint8_t, 96> record{};
-  files_.ReadRecord(1, 1, record);
-  EXPECT_EQ(record[0], 'a');
-  EXPECT_EQ(MessageOf([&] { files_.WriteRecord(1, 1, record); }), "Permission denied");
+  for (const mode_t mode : {0444u, 0400u, 0u}) {
+    dir_.Write("ro.dat", std::string(96, 'a'));
+    ASSERT_EQ(::chmod(dir_.File("ro.dat").c_str(), mode), 0);
+    if (mode == 0 && ::geteuid() != 0) continue;  // unreadable as well: only root reads it
+    files_.OpenRecordFile("ro.dat", 1, 96);
+    std::array<uint8_t, 96> record{};
+    files_.ReadRecord(1, 1, record);
+    EXPECT_EQ(record[0], 'a') << std::oct << mode;
+    EXPECT_EQ(MessageOf([&] { files_.WriteRecord(1, 1, record); }), "Path/File access error") << std::oct << mode;
+    files_.CloseAllFiles();
+    EXPECT_EQ(dir_.Read("ro.dat"), std::string(96, 'a'));
+    ::chmod(dir_.File("ro.dat").c_str(), 0644);
+  }
+  // One write bit anywhere is enough.
+  for (const mode_t mode : {0644u, 0200u, 0020u, 0002u}) {
+    dir_.Write("rw.dat", std::string(96, 'a'));
+    ASSERT_EQ(::chmod(dir_.File("rw.dat").c_str(), mode), 0);
+    if (::geteuid() != 0 && (mode & 0200) == 0) continue;  // not ours to write unless root
+    files_.OpenRecordFile("rw.dat", 1, 96);
+    std::array<uint8_t, 96> record{};
+    record.fill('b');
+    EXPECT_EQ(MessageOf([&] { files_.WriteRecord(1, 1, record); }), "(no error stop)") << std::oct << mode;
+    files_.CloseAllFiles();
+  }
 }
 
 TEST_F(FileChannelsTest, ReadOnlyOpenFallbackWithInjectedRefusal) {
-  // As root the permission bits are not enforced, so refuse the first two
-  // open modes through the seam: the read-only open stands.
-  dir_.Write("ro.dat", std::string(96, 'a'));
-  host_.InjectFault(FileOp::kOpen, 1, EACCES);
-  host_.InjectFault(FileOp::kOpen, 2, EACCES);
-  files_.OpenRecordFile("ro.dat", 1, 96);
+  // The first two open modes refused through the seam: the read-only open
+  // stands, and a write is refused for the reason the first open was.
+  struct Case {
+    int error;
+    const char* message;
+  };
+  for (const Case c : {Case{EACCES, "Path/File access error"}, Case{EPERM, "Path/File access error"},
+                       Case{EROFS, "Permission denied"}}) {
+    dir_.Write("ro.dat", std::string(96, 'a'));
+    host_.InjectFault(FileOp::kOpen, 1, c.error);
+    host_.InjectFault(FileOp::kOpen, 2, c.error);
+    files_.OpenRecordFile("ro.dat", 1, 96);
+    std::array<uint8_t, 96> record{};
+    files_.ReadRecord(1, 1, record);
+    EXPECT_EQ(record[0], 'a');
+    EXPECT_EQ(MessageOf([&] { files_.WriteRecord(1, 1, record); }), c.message) << c.error;
+    EXPECT_EQ(dir_.Read("ro.dat"), std::string(96, 'a'));
+    files_.CloseAllFiles();
+  }
+  // Write only: a read is refused the same way.
+  dir_.Write("wo.dat", std::string(96, 'a'));
+  host_.InjectFault(FileOp::kOpen, 1, EROFS);
+  files_.OpenRecordFile("wo.dat", 1, 96);
   std::array<uint8_t, 96> record{};
-  files_.ReadRecord(1, 1, record);
-  EXPECT_EQ(record[0], 'a');
-  EXPECT_EQ(MessageOf([&] { files_.WriteRecord(1, 1, record); }), "Permission denied");
-  EXPECT_EQ(dir_.Read("ro.dat"), std::string(96, 'a'));
+  EXPECT_EQ(MessageOf([&] { files_.ReadRecord(1, 1, record); }), "Permission denied");
 }
 
 TEST(ErrorStopTest, ReportLineHasModuleAndLocation) {

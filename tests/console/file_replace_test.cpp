@@ -99,11 +99,11 @@ TEST_F(FileReplaceTest, WhenNoBackupCanBeMadeTheListStaysAsItWas) {
     const char* message;
   };
   const Case cases[] = {
-      {"the copy cannot be created", FileOp::kOpen, EACCES, "Permission denied"},
+      {"the copy cannot be created", FileOp::kOpen, EACCES, "Path/File access error"},
       {"the copy does not fit", FileOp::kWrite, ENOSPC, "Disk full"},
       {"the copy is stored in part", FileOp::kWrite, kShortWrite, "Disk full"},
       {"the copy cannot be synced", FileOp::kSync, EIO, "Device I/O error"},
-      {"the copy cannot be renamed", FileOp::kRename, EACCES, "Permission denied"},
+      {"the copy cannot be renamed", FileOp::kRename, EACCES, "Path/File access error"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -69,6 +69,11 @@ TEST_F(ExitPassTest, SortsAndCutsMarkedEntries) {
       // Verbs beginning above "~" sort behind the marks but are never cut.
       {{"\x84rgern", "~weg", "\xFF", "essen", "~~alt"}, {"essen", "\x84rgern", "\xFF"}},
       {{"~a", "~b"}, {}},
+      // Exactly one mark and one verb beginning with a byte of 127 or more:
+      // the one cut is the marked entry, not the verb sorted behind it.
+      {{"\xE4rgern", "~weg", "essen"}, {"essen", "\xE4rgern"}},
+      {{"~x", "\x7F"}, {"\x7F"}},
+      {{"b", "\x80", "~", "a", ""}, {"a", "b", "\x80"}},
   };
   for (const Case& c : cases) {
     host_ = console::HeadlessHost{};
@@ -188,7 +193,8 @@ TEST_F(ExitPassTest, FailuresLeaveTheOldFileByteForByte) {
       {console::FileOp::kWrite, console::kShortWrite, "Disk full"},
       {console::FileOp::kWrite, EIO, "Device I/O error"},
       {console::FileOp::kSync, EIO, "Device I/O error"},
-      {console::FileOp::kRename, EACCES, "Permission denied"},
+      {console::FileOp::kRename, EACCES, "Path/File access error"},
+      {console::FileOp::kRename, EPERM, "Path/File access error"},
       {console::FileOp::kRename, EROFS, "Permission denied"},
       {console::FileOp::kOpen, EROFS, "Permission denied"},
   };

@@ -239,7 +239,8 @@ TEST_F(FaultInjectionTest, EveryFailingCallEndsInTheErrorStopWithNothingHalfWrit
       case ENOSPC:
       case console::kShortWrite: return "Disk full";
       case EIO: return "Device I/O error";
-      default: return "Permission denied";
+      case EROFS: return "Permission denied";  // a write-protected disk
+      default: return "Path/File access error";  // refused by ordinary permissions
     }
   };
 

@@ -27,6 +27,12 @@ TEST_F(NoteWindowTest, ArrowsChangeTheWindowAndReloadWhereAllowed) {
       {0, 0, kRight, 1, 0, "=+"},
       {3, 2, kDown, 3, 3, "=234+"},
       {8, 2, kDown, 8, 3, "=78+"},   // no reload past the end
+      // Start + length reaching the file's length exactly: still no reload,
+      // one less and the window reloads.
+      {7, 2, kRight, 8, 2, "=67+"},
+      {8, 1, kDown, 8, 2, "=7+"},
+      {6, 2, kRight, 7, 2, "=67+"},
+      {7, 1, kDown, 7, 2, "=67+"},
       {3, 2, kUp, 3, 1, "=2+"},
       {3, 1, kUp, 0, 0, "=2+"},      // the window goes away
   };

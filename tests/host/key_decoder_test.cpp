@@ -194,6 +194,22 @@ TEST(KeyDecoderTest, TheTerminalsOwnFunctionKeysAreKnown) {
   EXPECT_TRUE(TerminfoKeysFor("no-such-terminal-here").empty());
 }
 
+// Without any terminfo sequences the decoder's own grammar knows the keys
+// every terminal listed so far happens to carry too (so the terminal cases
+// above cannot tell whether the grammar has them).
+TEST(KeyDecoderTest, TheGrammarAloneKnowsF1ToF4AndShiftTab) {
+  const std::vector<Case> cases = {
+      {"\x1bOP", ExtendedKey(59)},    {"\x1bOQ", ExtendedKey(60)},    {"\x1bOR", ExtendedKey(61)},
+      {"\x1bOS", ExtendedKey(62)},    {"\x1b[Z", ExtendedKey(15)},    {"\x1b[1;2S", ExtendedKey(87)},
+      {"\x1b[1;5S", ExtendedKey(97)}, {"\x1b[1;3S", ExtendedKey(107)}, {"\x1b[1;2P", ExtendedKey(84)},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    EXPECT_EQ(Show(Decode(decoder, c.bytes + "q")), Show({c.key, CharKey('q', 16)})) << Printable(c.bytes);
+    EXPECT_FALSE(decoder.pending()) << Printable(c.bytes);
+  }
+}
+
 TEST(KeyDecoderTest, UnknownSequencesAreSwallowedWhole) {
   const char* const unknown[] = {
       "\x1b[99~",         "\x1b[1;5X",          "\x1b[?1;2c",  "\x1b[200~",   "\x1b[<0;12;5M",

@@ -317,3 +317,32 @@ TEST(SignalGuardTest, AStopRestoresAndTheResumeIsReported) {
 
 }  // namespace
 }  // namespace host
+
+namespace host {
+namespace {
+
+// A SIGTERM that another process sends with kill(2), as a user's `kill`
+// does, carries SI_USER and no fault to come back: the guard must send it
+// on itself (raise() alone would not show this, its code is SI_TKILL).
+TEST(SignalGuardDeathTest, ASigtermSentByAnotherProcessIsHandedOn) {
+  EXPECT_EXIT(
+      {
+        SetHandler(SIGTERM, SIG_DFL);
+        SignalGuard guard;
+        guard.Install();
+        guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+        const pid_t target = ::getpid();
+        const pid_t sender = ::fork();
+        if (sender == 0) {
+          ::kill(target, SIGTERM);
+          ::_exit(0);
+        }
+        for (int i = 0; i < 300; ++i) ::usleep(10000);  // the signal ends this at once
+        std::fprintf(stderr, "still running\n");
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGTERM), "^<restore plain>$");
+}
+
+}  // namespace
+}  // namespace host

@@ -1,11 +1,16 @@
 #include "host/terminal_input.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace host {
 namespace {
@@ -89,6 +94,42 @@ TEST_F(TerminalInputTest, TheEndOfInputIsAHangUp) {
   EXPECT_EQ(keys, (std::vector<PcKey>{CharKey('x', 45)}));
   EXPECT_EQ(input.Wait(keys, wake_[0]), Outcome::kHungUp);
   EXPECT_EQ(input.Poll(keys), Outcome::kHungUp);
+}
+
+void NoteSignal(int) {}
+
+// A signal whose handler was installed without SA_RESTART interrupts the
+// wait with EINTR: that is no hang-up, the terminal is still there.
+TEST_F(TerminalInputTest, AnInterruptedWaitIsNoHangUp) {
+  struct sigaction action{};
+  action.sa_handler = NoteSignal;
+  action.sa_flags = 0;  // no SA_RESTART
+  sigemptyset(&action.sa_mask);
+  struct sigaction before{};
+  ASSERT_EQ(sigaction(SIGUSR1, &action, &before), 0);
+
+  TerminalInput input = MakeInput();
+  std::vector<PcKey> keys;
+  // Signals until the wait has returned, so that one lands while it blocks.
+  std::atomic<bool> returned{false};
+  const pthread_t waiter = ::pthread_self();
+  std::thread sender([&] {
+    while (!returned.load()) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      if (!returned.load()) ::pthread_kill(waiter, SIGUSR1);
+    }
+  });
+  const Outcome outcome = input.Wait(keys, wake_[0]);
+  returned.store(true);
+  sender.join();
+  sigaction(SIGUSR1, &before, nullptr);
+
+  EXPECT_EQ(outcome, Outcome::kNothing);
+  EXPECT_TRUE(keys.empty());
+  // And the terminal goes on delivering keys.
+  Send("y");
+  EXPECT_EQ(input.Wait(keys, wake_[0]), Outcome::kKeys);
+  EXPECT_EQ(keys, (std::vector<PcKey>{CharKey('y', 21)}));
 }
 
 }  // namespace

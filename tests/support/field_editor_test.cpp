@@ -401,6 +401,35 @@ TEST(FieldEditor, CtrlAResumesWithTheScreenAndTheCursorLeft) {
   EXPECT_EQ(m.Cursor(), std::make_pair(4, 13));
 }
 
+// Alt-R and Alt-C paint with the edit attribute of the last fresh call; a
+// resume call's own EditAttribute colours the field once and is forgotten.
+TEST(FieldEditor, ResumeKeepsTheRememberedEditAttributeForAltRAndAltC) {
+  for (const bool ctrl_b : {false, true}) {
+    Machine m;
+    Call call{.text = "abcdef"};
+    m.Run(call, kRight + (ctrl_b ? kCtrlB : kCtrlA));
+    Call resume{.text = "abcdef", .exit_key = static_cast<int16_t>(ctrl_b ? 2 : 1), .edit_attribute = 0x2A};
+    EXPECT_THROW(m.Run(resume, kAltC + Typed("x")), console::ScriptEnded);
+    EXPECT_EQ(m.Attributes(5, 10, 6), Repeat(kEditAttribute, 6)) << "Alt-C in a resume call";
+    EXPECT_EQ(m.Chars(5, 10, 6), "x     ");
+
+    resume.exit_key = 1;
+    EXPECT_THROW(m.Run(resume, kNone), console::ScriptEnded);
+    EXPECT_EQ(m.Attributes(5, 10, 6), Repeat(0x2A, 6));
+    EXPECT_THROW(m.Run(resume, kAltR), console::ScriptEnded);
+    EXPECT_EQ(m.Attributes(5, 10, 6), Repeat(kEditAttribute, 6)) << "Alt-R in a resume call";
+    EXPECT_EQ(m.Chars(5, 10, 6), "abcdef");
+
+    // And a resume call after a resume call still has the fresh call's.
+    resume.exit_key = 1;
+    resume.edit_attribute = 0x3B;
+    m.Run(resume, kAltR + kCtrlA);
+    resume.edit_attribute = 0x4C;
+    EXPECT_THROW(m.Run(resume, kAltR), console::ScriptEnded);
+    EXPECT_EQ(m.Attributes(5, 10, 6), Repeat(kEditAttribute, 6)) << "second resume";
+  }
+}
+
 TEST(FieldEditor, AnExitCodeOtherThanOneOrTwoGivesAFreshCall) {
   Machine m;
   Call call{.text = "abcdef"};

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/as_nobody.h"
 #include "common/temp_folder.h"
 #include "console/host_files.h"
 #include "support/dos_frame.h"
@@ -74,6 +75,34 @@ TEST_F(FileExistsTest, WildcardsMatchAnyFile) {
   for (const Case& c : cases) EXPECT_EQ(support::FileExists(files_, c.pattern), c.expected) << c.pattern;
 }
 
+// Only `*` and `?` are wildcards, with the PC's meaning (name_pattern_test
+// has the whole grammar); these are the cases seen through the folder.
+TEST_F(FileExistsTest, OtherCharactersStandForThemselves) {
+  folder_.Write("x[1].txt", "b");
+  folder_.Write("back\\slash", "b");
+  folder_.Write("README", "r");
+  folder_.Write("verb.vrb", "v");
+  struct Case {
+    const char* pattern;
+    int16_t expected;
+  };
+  const std::vector<Case> cases = {
+      {"x[1].txt", -1},     {"x1.txt", 0},        {"x[1]*", -1},       {"x[!2].txt", 0},
+      {"back\\slash", -1}, {"backslash", 0},     {"back\\*", -1},
+      {"*.*", -1},          {"README.*", -1},     {"README.?", -1},    {"READM?", -1},
+      {"README.x*", 0},     {"verb?.vrb", -1},    {"sub/*.*", -1},     {"onlydir.*", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(support::FileExists(files_, c.pattern), c.expected) << c.pattern;
+  // `*.*` finds a name without extension when that is the only file.
+  TempFolder lone;
+  lone.Write("README", "r");
+  console::HostFiles lone_files{lone.path()};
+  EXPECT_EQ(support::FileExists(lone_files, "*.*"), -1);
+  EXPECT_EQ(support::FileExists(lone_files, "README.*"), -1);
+  EXPECT_EQ(support::FileExists(lone_files, "*."), -1);
+  EXPECT_EQ(support::FileExists(lone_files, "*.vrb"), 0);
+}
+
 TEST_F(FileExistsTest, DeviceErrorDuringTheSearchMeansAbsent) {
   for (const int error : {EIO, ENXIO, ENOMEDIUM}) {
     files_.InjectFault(console::FileOp::kFind, 1, error);
@@ -103,10 +132,18 @@ TEST_F(FileExistsTest, MissingFolderMeansAbsent) {
 }
 
 TEST_F(FileExistsTest, FolderThatCannotBeReadMeansAbsent) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads folders whatever their permission bits";
-  ::chmod(folder_.File("sub").c_str(), 0);
-  EXPECT_EQ(support::FileExists(files_, "sub/inner.txt"), 0);
-  EXPECT_EQ(support::FileExists(files_, "sub/*"), 0);
+  // Permission bits bind only a program without privileges: check in a child
+  // that has none, in a folder that it may read but for `sub`.
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder_.File("sub").c_str(), 0), 0);
+  const int outcome = testing_support::RunAsNobody([&] {
+    if (support::FileExists(files_, "verblist.vrb") != -1) return 1;  // the folder itself is readable
+    if (support::FileExists(files_, "sub/inner.txt") != 0) return 2;
+    if (support::FileExists(files_, "sub/*") != 0) return 3;
+    return 0;
+  });
+  EXPECT_EQ(outcome, 0) << "1 to 3: the check that failed; 126: no privileges could be dropped";
+  ::chmod(folder_.File("sub").c_str(), 0755);
 }
 
 // The frame under both file routines.

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "common/as_nobody.h"
 #include "common/temp_folder.h"
 #include "console/host_files.h"
 
@@ -123,11 +124,41 @@ TEST_F(SetFileLengthTest, FileThatCannotBeOpenedForWritingKeepsItsLength) {
   EXPECT_EQ(files_.Calls(console::FileOp::kTruncate), 0);
 }
 
+// No write bit in the mode is a read-only file for whoever runs the program,
+// root included; one write bit anywhere lets the length change.
 TEST_F(SetFileLengthTest, ReadOnlyFileKeepsItsLength) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root writes to a file whatever its permission bits";
+  struct Case {
+    mode_t mode;
+    bool cut;
+  };
+  for (const Case c : {Case{0444, false}, Case{0400, false}, Case{0555, false}, Case{0644, true},
+                       Case{0600, true}, Case{0002, true}}) {
+    // Without privileges the owner's bits are the ones that count.
+    if (::geteuid() != 0 && c.mode == 0002) continue;
+    folder_.Write("verblist.vrb", TenEntries());
+    ASSERT_EQ(::chmod(folder_.File("verblist.vrb").c_str(), c.mode), 0);
+    SetLength("verblist.vrb", 0);
+    EXPECT_EQ(std::filesystem::file_size(folder_.File("verblist.vrb")), c.cut ? 0u : 960u) << std::oct << c.mode;
+    ::chmod(folder_.File("verblist.vrb").c_str(), 0644);
+  }
+}
+
+// Without privileges the system refuses the open of a file that the mode
+// gives to someone else, and the length stays as well.
+TEST_F(SetFileLengthTest, FileThatOthersMayWriteButWeMayNotKeepsItsLength) {
+  ASSERT_EQ(::chmod(folder_.path().c_str(), 0755), 0);
   folder_.Write("verblist.vrb", TenEntries());
-  ASSERT_EQ(::chmod(folder_.File("verblist.vrb").c_str(), 0444), 0);
-  SetLength("verblist.vrb", 0);
+  // Write bits, but none for the child: as root the child is nobody, one of
+  // the others; else it is the owner.
+  const mode_t mode = ::geteuid() == 0 ? 0664 : 0066;
+  ASSERT_EQ(::chmod(folder_.File("verblist.vrb").c_str(), mode), 0);
+  const int outcome = testing_support::RunAsNobody([&] {
+    int32_t length = 0;
+    support::SetFileLength(files_, "verblist.vrb", length);
+    return 0;
+  });
+  EXPECT_EQ(outcome, 0) << "126: no privileges could be dropped";
+  ::chmod(folder_.File("verblist.vrb").c_str(), 0644);
   EXPECT_EQ(folder_.Read("verblist.vrb"), TenEntries());
 }
 

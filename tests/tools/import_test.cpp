@@ -243,7 +243,7 @@ TEST(ImportTest, UnreadableInputIsAnError) {
   EXPECT_FALSE(folder.Exists(editor::kVerbListFile));
   const auto no_folder = RunTool({"-C", folder.File("none"), "import", "-"}, kGood);
   EXPECT_EQ(no_folder.status, 2);
-  EXPECT_NE(no_folder.err.find("none/"), std::string::npos) << no_folder.err;
+  EXPECT_NE(no_folder.err.find(folder.File("none") + ": No such file or directory"), std::string::npos) << no_folder.err;
 }
 
 // A failure at any step of writing leaves neither data file nor a

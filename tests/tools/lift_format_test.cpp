@@ -1,6 +1,7 @@
 // The LIFT export: valid against the published schema whatever the data
 // holds, and saying what the entry screen says.
 #include "tools/lift_format.h"
+#include "tools/language_tag.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>
@@ -95,10 +96,10 @@ TEST(LiftFormatTest, ValidAgainstTheSchemaWhateverTheDataHolds) {
       {"only left-out entries", Image({Entry("~weg", 3), Entry("", 7, 0, 0, "def")}, "")},
       {"no definition, no note", Image({Entry("sein")}, "")},
   };
-  const std::vector<tools::ExportLanguages> languages = {{}, {"gsw-CH", "en-GB"}, {"x-verbs", "fr"}};
+  const std::vector<tools::ExportSettings> languages = {{}, {"gsw-CH", "en-GB"}, {"x-verbs", "fr"}};
   for (const auto& [name, image] : cases) {
     for (const auto& language : languages) {
-      SCOPED_TRACE(std::string(name) + " " + language.text + "/" + language.meta);
+      SCOPED_TRACE(std::string(name) + " " + language.lang + "/" + language.meta_lang);
       const std::string lift = tools::WriteLift(image, tools::Cp437Codec(), language);
       const Doc doc = Parse(lift);
       ASSERT_TRUE(doc) << "not well-formed";

@@ -8,6 +8,8 @@
 
 #include "tests/tools/tool_fixture.h"
 #include "tools/cp437_codec.h"
+#include "tools/export_source.h"
+#include "tools/tsv_format.h"
 
 namespace {
 
@@ -59,6 +61,13 @@ tools::DataImage EveryByteImage() {
   return Image(entries, notes, tail);
 }
 
+std::string LongNotes() {
+  std::string notes;
+  const std::string all = AllBytes();
+  while (notes.size() < 5 * (std::size_t{1} << 19)) notes += all;
+  return notes;
+}
+
 struct Fixture {
   const char* name;
   tools::DataImage image;
@@ -71,6 +80,8 @@ std::vector<Fixture> Fixtures() {
       {"tail_only", Image({}, "", std::string(1, '\0'))},
       {"notes_only", Image({}, AllBytes() + " \xFF")},
       {"blank_ends", Image({Entry(" ", 0, 1, 4, " ")}, "  ", std::string(95, ' '))},
+      // Read in several pieces, a window across the first boundary.
+      {"notes_in_pieces", Image({Entry("a", 0, (1 << 20) - 10, 30), Entry("b", 0, 3, 5)}, LongNotes())},
   };
 }
 
@@ -102,7 +113,7 @@ TEST_P(RoundTripTest, ImportOfExportGivesBackBothFiles) {
 }
 
 // The export is text: valid UTF-8 whose only control characters are the
-// line ends (and, in TSV, the tabs between fields).
+// line ends (CR LF in CSV) and, in TSV, the tabs between fields.
 TEST_P(RoundTripTest, ExportHoldsNoRawControlBytes) {
   const std::string format = GetParam();
   TempFolder folder;
@@ -114,12 +125,13 @@ TEST_P(RoundTripTest, ExportHoldsNoRawControlBytes) {
     const auto c = tools::NextCodePoint(exported.out, pos);
     ASSERT_TRUE(c.has_value()) << "not UTF-8 at byte " << pos;
     if (*c < 0x20 || *c == 0x7F) {
-      EXPECT_TRUE(*c == U'\n' || (*c == U'\t' && format == "tsv")) << "control character " << static_cast<uint32_t>(*c);
+      EXPECT_TRUE(*c == U'\n' || (*c == U'\t' && format == "tsv") || (*c == U'\r' && format == "csv"))
+          << "control character " << static_cast<uint32_t>(*c);
     }
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::Values("tsv", "json"));
+INSTANTIATE_TEST_SUITE_P(Formats, RoundTripTest, ::testing::Values("tsv", "json", "csv"));
 
 TEST(ExportTest, RowsShowTheNoteTheEditorLoads) {
   TempFolder folder;
@@ -135,6 +147,33 @@ TEST(ExportTest, RowsShowTheNoteTheEditorLoads) {
   EXPECT_NE(exported.out.find("\n3\tc\t\t0\t10\t1\t\t\n"), std::string::npos) << exported.out;
   EXPECT_NE(exported.out.find("\n4\td\t\t0\t1\t-4\t\t\n"), std::string::npos) << exported.out;
   EXPECT_NE(exported.out.find("\n@notes\t0123456789\n"), std::string::npos) << exported.out;
+}
+
+}  // namespace
+
+namespace {
+
+// The notes file read in pieces is cut into the same chunks as when it is
+// held whole, wherever the pieces end.
+TEST(NotesChunkTest, PiecesGiveTheSameChunksAsTheWholeFile) {
+  std::string notes;
+  for (int i = 0; i < 40; ++i) notes += std::string(static_cast<std::size_t>(i * 7 % 150), 'x') + (i % 3 ? "\n" : "");
+  notes += std::string(200, 'y');
+  std::vector<std::string> whole;
+  for (std::size_t from = 0; from < notes.size();) {
+    const std::size_t to = tools::NextNotesChunk(notes, from);
+    ASSERT_GT(to, from);
+    whole.emplace_back(notes.substr(from, to - from));
+    from = to;
+  }
+  for (const std::size_t piece : {1u, 2u, 63u, 64u, 65u, 100u, 1000u, 100000u}) {
+    SCOPED_TRACE(piece);
+    std::vector<std::string> chunks;
+    tools::NotesChunker chunker([&](std::string_view chunk) { chunks.emplace_back(chunk); });
+    for (std::size_t at = 0; at < notes.size(); at += piece) chunker.Feed(std::string_view(notes).substr(at, piece));
+    chunker.Finish();
+    EXPECT_EQ(chunks, whole);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,35 @@
 #include <thread>
 
 namespace host {
+namespace {
+
+// In the child of forkpty, the session leader: starts the program in a
+// foreground process group of its own and waits for it, as a shell does
+// with a job.  Ends with the program's status.  Only async-signal-safe calls.
+[[noreturn]] void RunAsJob(char* const argv[], char* const envp[]) {
+  const pid_t job = ::fork();
+  if (job < 0) ::_exit(125);
+  if (job == 0) {
+    ::setpgid(0, 0);
+    // Taking the terminal from a background group would stop on SIGTTOU.
+    struct sigaction ignore{};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before{};
+    ::sigaction(SIGTTOU, &ignore, &before);
+    ::tcsetpgrp(STDIN_FILENO, ::getpid());
+    ::sigaction(SIGTTOU, &before, nullptr);
+    ::execve(argv[0], argv, envp);
+    ::_exit(127);
+  }
+  ::setpgid(job, job);
+  int raw = 0;
+  while (::waitpid(job, &raw, 0) < 0) {
+    if (errno != EINTR) ::_exit(125);
+  }
+  ::_exit(WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw));
+}
+
+}  // namespace
 
 PtyProgram::PtyProgram(const Options& options) {
   // Everything the child needs is made before the fork: between fork and
@@ -30,6 +59,7 @@ PtyProgram::PtyProgram(const Options& options) {
   if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
   if (pid_ == 0) {
     if (::chdir(options.folder.c_str()) != 0) ::_exit(126);
+    if (options.as_job) RunAsJob(argv.data(), envp.data());
     ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
@@ -70,6 +100,18 @@ void PtyProgram::Write(std::string_view bytes) {
     }
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
+}
+
+pid_t PtyProgram::ForegroundGroup() const { return ::tcgetpgrp(master_); }
+
+bool PtyProgram::Mode(struct termios& mode) const {
+  // On the master side the mode calls reach the terminal's other side.
+  return ::tcgetattr(master_, &mode) == 0;
+}
+
+std::string PtyProgram::TerminalName() const {
+  char name[128] = {};
+  return ::ptsname_r(master_, name, sizeof name) == 0 ? std::string(name) : std::string();
 }
 
 std::optional<int> PtyProgram::WaitForExit(std::chrono::milliseconds wait) {

@@ -3,6 +3,7 @@
 // would start it: the test reads what it writes to the terminal and types
 // keys at it.
 #include <sys/types.h>
+#include <termios.h>
 
 #include <chrono>
 #include <optional>
@@ -20,6 +21,11 @@ class PtyProgram {
     std::vector<std::string> environment;  // NAME=value, the whole environment
     unsigned short rows = 25;
     unsigned short columns = 80;
+    // Run the program as a shell runs a job: a process of the terminal's
+    // session stays its parent and the program gets a foreground process
+    // group of its own, so that a stop really stops it (the kernel drops
+    // the stop of a group that no parent in the session could continue).
+    bool as_job = false;
   };
 
   // Starts the program; throws std::runtime_error when it cannot.
@@ -40,6 +46,14 @@ class PtyProgram {
   // program has ended, or nothing when it has not ended within `wait`.
   std::optional<int> WaitForExit(std::chrono::milliseconds wait);
   pid_t pid() const { return pid_; }
+  // The terminal's foreground process group (the program's, when it runs as
+  // a job), or -1.
+  pid_t ForegroundGroup() const;
+  // The terminal mode that the program's side has now.
+  bool Mode(struct termios& mode) const;
+  // Path of the program's side of the terminal (to write as another program
+  // on the same terminal would).
+  std::string TerminalName() const;
 
  private:
   pid_t pid_ = -1;

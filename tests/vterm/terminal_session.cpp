@@ -5,8 +5,9 @@
 namespace host {
 namespace {
 
-PtyProgram::Options OptionsFor(const std::string& program, const std::string& folder) {
+PtyProgram::Options OptionsFor(const std::string& program, const std::string& folder, bool as_job) {
   PtyProgram::Options options;
+  options.as_job = as_job;
   options.program = program;
   options.folder = folder;
   options.rows = TerminalSession::kRows;
@@ -18,10 +19,10 @@ PtyProgram::Options OptionsFor(const std::string& program, const std::string& fo
 
 }  // namespace
 
-TerminalSession::TerminalSession(const std::string& program, const std::string& folder)
+TerminalSession::TerminalSession(const std::string& program, const std::string& folder, bool as_job)
     : screen_(kRows, kColumns),
       initial_cursor_(screen_.cursor()),
-      program_(OptionsFor(program, folder)),
+      program_(OptionsFor(program, folder, as_job)),
       last_activity_(std::chrono::steady_clock::now()) {}
 
 bool TerminalSession::Pump(std::chrono::milliseconds wait) {

@@ -21,7 +21,8 @@ class TerminalSession {
   static constexpr std::chrono::milliseconds kQuiet{50};
   static constexpr std::chrono::milliseconds kTimeout{5000};
 
-  TerminalSession(const std::string& program, const std::string& folder);
+  // `as_job`: see PtyProgram::Options.
+  TerminalSession(const std::string& program, const std::string& folder, bool as_job = false);
 
   // Shows the program's output until it has been quiet for kQuiet and
   // `ready` holds of the screen; false when that has not happened within
@@ -36,6 +37,7 @@ class TerminalSession {
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kTimeout);
 
   const TerminalModel& screen() const { return screen_; }
+  PtyProgram& program() { return program_; }
   // The cursor as the terminal showed it before the program wrote anything.
   const TerminalModel::Cursor& initial_cursor() const { return initial_cursor_; }
   // The screen and cursor, for failure messages.

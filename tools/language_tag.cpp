@@ -1,4 +1,4 @@
-#include "tools/export_languages.h"
+#include "tools/language_tag.h"
 
 namespace tools {
 namespace {

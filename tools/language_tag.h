@@ -1,15 +1,8 @@
 #pragma once
-// The language tags of the exports that people read: the language of the
-// verbs, and the language the definitions and notes are written in.
-#include <string>
+// The form of the language tags that the LIFT and HTML exports carry.
 #include <string_view>
 
 namespace tools {
-
-struct ExportLanguages {
-  std::string text = "de";
-  std::string meta = "en";
-};
 
 // A tag of the form RFC 5646 gives (subtags of 1 to 8 letters or digits
 // joined by hyphens, the first one letters only): "de", "en-GB", "gsw-CH".
