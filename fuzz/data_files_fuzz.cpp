@@ -3,22 +3,29 @@
 //   1 byte   options: bit 0 set keeps every note length as it is; clear,
 //            a note length beyond 999 either way is taken modulo 1000 (an
 //            entry then shows at most 999 bytes, which keeps most runs
-//            fast; the set bit still reaches windows of every size); the
-//            other bits pick the format of the round trip (their value
-//            modulo the number of formats that import reads)
+//            fast; the set bit still reaches windows of every size);
+//            bits 1 and 2 pick the format of the round trip (modulo the
+//            number of formats that import reads); bit 3 runs find, bit 4
+//            stats
 //   2 bytes  verb list length (little-endian; at most what follows)
 //   then the verb list bytes and the notes bytes.
 // Properties: neither command crashes or fails; check exits 0 with no
 // output or 1 with findings, one line "entry N: message" each in entry
 // order, and every finding names an entry that exists (or the partial
 // record after the last); what it quotes of an entry is that entry's verb;
-// export in the chosen format imports back to both files byte for byte (as
+// find lists entries that exist, in order, as JSON that parses, as many as
+// --count says, and its table keeps to the width it is given; stats counts
+// the entries, the tail and the notes file as they are, and every entry it
+// names exists; no output holds a raw control character; export in the
+// chosen format imports back to both files byte for byte (as
 // fuzz/import_properties.h checks it).
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "editor/verb_record.h"
 #include "fuzz/import_properties.h"
@@ -93,6 +100,77 @@ void CheckFindings(const std::string& folder, const tools::DataImage& image) {
   }
 }
 
+nlohmann::json ParsedJson(const fuzzing::ToolRun& run) {
+  try {
+    return nlohmann::json::parse(run.out);
+  } catch (const nlohmann::json::exception& error) {
+    fuzzing::PropertyFailed(std::string("the output is JSON: ") + error.what(), &run);
+  }
+}
+
+void CheckFind(const std::string& folder, const tools::DataImage& image) {
+  using fuzzing::Require;
+  const auto entries = image.entries.size();
+  const auto listed = fuzzing::RunVerbtool({"-C", folder, "find", "--format=json"});
+  Require(listed.err.empty() && (listed.status == 0 || listed.status == 1), "find reads any pair of files", &listed);
+  const nlohmann::json list = ParsedJson(listed);
+  Require(list.is_array(), "find --format=json gives an array", &listed);
+  Require((listed.status == 0) == !list.empty(), "find exits with 0 exactly when it lists an entry", &listed);
+  std::size_t previous = 0;
+  for (const auto& item : list) {
+    Require(item.is_object() && item.contains("entry") && item["entry"].is_number_unsigned(),
+            "every entry found has its number", &listed);
+    const auto number = item["entry"].get<std::size_t>();
+    Require(number > previous && number <= entries, "find lists entries that exist, in order", &listed);
+    previous = number;
+  }
+  const auto counted = fuzzing::RunVerbtool({"-C", folder, "find", "--count"});
+  Require(counted.status == listed.status && counted.out == std::to_string(list.size()) + "\n",
+          "find --count counts what find lists (" + std::to_string(list.size()) + ")", &counted);
+
+  constexpr std::size_t kWidth = 60;
+  const auto table = fuzzing::RunVerbtool({"-C", folder, "find", "--width=" + std::to_string(kWidth)});
+  Require(table.status == listed.status && table.err.empty(), "the table of find is made", &table);
+  if (const auto raw = fuzzing::RawBytesIn(table.out)) Require(false, "the table of find: " + *raw, &table);
+  for (const std::string_view line : fuzzing::SplitLines(table.out)) {
+    std::size_t columns = 0;
+    for (std::size_t pos = 0; pos < line.size(); ++columns)
+      if (!tools::NextCodePoint(line, pos)) ++pos;  // (the output is UTF-8: checked above)
+    Require(columns <= kWidth, "the table keeps to its width: " + std::string(line), &table);
+  }
+}
+
+void CheckStats(const std::string& folder, const tools::DataImage& image) {
+  using fuzzing::Require;
+  const auto entries = image.entries.size();
+  const auto run = fuzzing::RunVerbtool({"-C", folder, "stats", "--format=json"});
+  Require(run.status == 0 && run.err.empty(), "stats reads any pair of files", &run);
+  const nlohmann::json stats = ParsedJson(run);
+  try {
+    Require(stats.at("entries").get<std::size_t>() == entries, "stats counts the entries", &run);
+    Require(stats.at("tail_bytes").get<std::size_t>() == image.tail.size(), "stats counts the tail", &run);
+    Require(stats.at("blank").get<std::size_t>() <= entries && stats.at("deleted").get<std::size_t>() <= entries,
+            "blank and deleted entries are entries", &run);
+    const auto& notes = stats.at("notes");
+    const auto bytes = notes.at("bytes").get<std::size_t>();
+    Require(bytes == image.notes.size(), "stats gives the notes file's size", &run);
+    Require(notes.at("shown").get<std::size_t>() + notes.at("unshown").get<std::size_t>() == bytes,
+            "shown and unshown bytes make up the notes file", &run);
+    for (const auto& [letter, flag] : stats.at("flags").items())
+      Require(flag.at("entries").get<std::size_t>() <= entries, "a flag's count is at most the entries", &run);
+    for (const auto& [what, longest] : stats.at("longest").items()) {
+      if (longest.is_null()) continue;
+      const auto number = longest.at("entry").get<std::size_t>();
+      Require(number >= 1 && number <= entries, "the longest " + what + " is an entry that exists", &run);
+    }
+  } catch (const nlohmann::json::exception& error) {
+    fuzzing::PropertyFailed(std::string("stats --format=json has its members: ") + error.what(), &run);
+  }
+  const auto text = fuzzing::RunVerbtool({"-C", folder, "stats"});
+  Require(text.status == 0 && text.err.empty(), "stats reads any pair of files", &text);
+  if (const auto raw = fuzzing::RawBytesIn(text.out)) Require(false, "stats output: " + *raw, &text);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -116,9 +194,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   const tools::DataImage image = tools::DataImage::FromFiles(list, notes);
 
   CheckFindings(folder, image);
-  // find and stats join here when verbtool has them.
+  if ((data[0] & 8) != 0) CheckFind(folder, image);
+  if ((data[0] & 16) != 0) CheckStats(folder, image);
   const auto& formats = fuzzing::ImportableFormats();
   fuzzing::CheckRoundTrip(folder, fuzzing::ReadDataFiles(folder, "the fuzzed data files"),
-                          formats[static_cast<std::size_t>(data[0] >> 1) % formats.size()]);
+                          formats[static_cast<std::size_t>((data[0] >> 1) & 3) % formats.size()]);
   return 0;
 }

@@ -103,9 +103,10 @@ std::size_t ShownNoteBytes(const tools::DataImage& image) {
 }
 
 // Reads `input`, builds its image and checks the issues and the sizes.
-tools::DataImage ReadAndBuild(std::string_view input, Reader read, tools::ImportDocument& document) {
+tools::DataImage ReadAndBuild(std::string_view input, const tools::ExportFormat& reader,
+                              tools::ImportDocument& document) {
   static const tools::Cp437Codec codec;
-  document = read(input, codec);
+  document = reader.read(input, codec);
   const tools::DataImage image = tools::BuildImage(document);
   CheckIssues(input, document);
   if (document.issues.empty()) {
@@ -150,7 +151,8 @@ void CheckRoundTrip(const std::string& folder, const DataFiles& files, std::stri
   Require(first.status == 0 && first.err.empty(), "export as " + name + " succeeds", &first);
   if (const auto raw = RawBytesIn(first.out, ControlsOf(name)))
     Require(false, "the " + name + " export is text: " + *raw, &first);
-  Require(&tools::ImportFormatOf(first.out) == writer, "import reads the " + name + " export as " + name, &first);
+  // Told apart by the text alone, without the help of a file name.
+  Require(&tools::ImportFormatOf("", first.out) == writer, "import reads the " + name + " export as " + name, &first);
 
   const std::string file = Work().path() + "/export." + name;
   WorkFolder::Write(file, first.out);
@@ -170,12 +172,12 @@ void CheckRoundTrip(const std::string& folder, const DataFiles& files, std::stri
 
 bool CheckImport(std::string_view input, std::string_view format) {
   ImportableFormats();  // stops at once on a format these checks do not know
-  const tools::ExportFormat& reader = tools::ImportFormatOf(input);
+  const std::string file = Work().path() + "/in." + std::string(format);
+  const tools::ExportFormat& reader = tools::ImportFormatOf(file, input);
   if (reader.name != format) return false;
   tools::ImportDocument document;
-  const tools::DataImage image = ReadAndBuild(input, reader.read, document);
+  const tools::DataImage image = ReadAndBuild(input, reader, document);
 
-  const std::string file = Work().path() + "/in." + std::string(format);
   WorkFolder::Write(file, std::string(input));
   const std::string folder = Work().Fresh("data");
   const auto run = RunVerbtool({"-C", folder, "import", file});
@@ -189,24 +191,6 @@ bool CheckImport(std::string_view input, std::string_view format) {
           "the import writes the files the input describes", &run);
   CheckRoundTrip(folder, files, format);
   return true;
-}
-
-void CheckReaderAndWriter(std::string_view input, Reader read, Writer write) {
-  static const tools::Cp437Codec codec;
-  tools::ImportDocument document;
-  const tools::DataImage image = ReadAndBuild(input, read, document);
-  if (!document.issues.empty() || ShownNoteBytes(image) > kRoundTripBudget) return;
-  const std::string written = write(image, codec);
-  tools::ImportDocument again_document;
-  const tools::DataImage again = ReadAndBuild(written, read, again_document);
-  if (!again_document.issues.empty()) {
-    const auto& issue = again_document.issues.front();
-    PropertyFailed("what was written reads back without issues, not: " + std::to_string(issue.line) + ": " +
-                   issue.field + ": " + issue.message + "\n-- written:\n" + written.substr(0, 2000));
-  }
-  Require(again.VerbListBytes() == image.VerbListBytes() && again.notes == image.notes,
-          "what was written reads back to the same files byte for byte\n-- written:\n" + written.substr(0, 2000));
-  Require(write(again, codec) == written, "what was read back is written alike");
 }
 
 }  // namespace fuzzing

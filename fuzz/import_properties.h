@@ -29,17 +29,11 @@ namespace fuzzing {
 
 inline constexpr std::size_t kRoundTripBudget = std::size_t{4} << 20;
 
-// Checks the properties for `input` when `import` reads it as the format
-// named `format` (verbtool's table of formats decides); a failure aborts.
-// False when import reads it as another format.
+// Checks the properties for `input`, given to `import` as a file named
+// "in.FORMAT", when import reads it as the format named `format` (verbtool
+// decides by the name and the text); a failure aborts.  False when import
+// reads it as another format.
 bool CheckImport(std::string_view input, std::string_view format);
-
-// The same properties, on the reader and writer of a format alone (for a
-// format that verbtool does not offer yet): issues as in (1), the image of
-// what imports written, read and built again byte for byte as in (2), (3).
-using Reader = tools::ImportDocument (*)(std::string_view, const tools::Cp437Codec&);
-using Writer = std::string (*)(const tools::DataImage&, const tools::Cp437Codec&);
-void CheckReaderAndWriter(std::string_view input, Reader read, Writer write);
 
 // Both data files of a folder; exits through PropertyFailed unless they
 // are all the folder holds.

@@ -1,7 +1,7 @@
-// `verbtool import` of a JSON file: the input is the file.  The properties
-// are those of fuzz/import_properties.h.  Inputs that import does not read
-// as JSON (the first character opens no object or array) are left to
-// tsv_import_fuzz.
+// `verbtool import` of a JSON file: the input is the file, named "in.json".
+// The properties are those of fuzz/import_properties.h.  Inputs that import
+// does not read as JSON (the first character opens no object or array) are
+// left to the other import targets.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>

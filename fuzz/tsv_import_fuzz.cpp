@@ -1,6 +1,7 @@
-// `verbtool import` of a TSV file: the input is the file.  The properties
-// are those of fuzz/import_properties.h.  Inputs that import reads as JSON
-// are left to json_import_fuzz.
+// `verbtool import` of a TSV file: the input is the file, named "in.tsv".
+// The properties are those of fuzz/import_properties.h.  Inputs that import
+// reads as another format (JSON, CSV: told apart by the text) are left to
+// that format's target.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
