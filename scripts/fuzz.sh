@@ -77,10 +77,12 @@ if ! cmake --build "$build" --target "${targets[@]}" --parallel "$jobs" >"$build
   exit 1
 fi
 
-# --merge: the kept corpus becomes the smallest set of inputs that covers
-# what it covered together with the inputs of the last runs.  Named seeds
-# (the findings, "note-at-the-last-position" and the like) always stay;
-# libFuzzer's hash-named ones are chosen again.
+# --merge: the kept corpus becomes a small set of inputs that reaches every
+# branch (edge) that it reached together with the inputs of the last runs;
+# hit counts and comparison values are not kept apart here, or the corpus
+# would grow by hundreds of files a run.  Named seeds (the findings,
+# "note-at-the-last-position" and the like) always stay; libFuzzer's
+# hash-named ones are chosen again.
 if [[ $merge -eq 1 ]]; then
   for target in "${targets[@]}"; do
     kept="$root/fuzz/corpus/$target"
@@ -94,7 +96,7 @@ if [[ $merge -eq 1 ]]; then
       if [[ "$(basename "$seed")" =~ ^[0-9a-f]{40}$ ]]; then cp "$seed" "$hashed/"; else cp "$seed" "$next/"; fi
     done
     # shellcheck disable=SC2046
-    "$build/fuzz/$target" -merge=1 $(bounds "$target") "$next" "$hashed" "$found" >"$build/fuzz-work/$target/merge.log" 2>&1 || {
+    "$build/fuzz/$target" -merge=1 -use_counters=0 -use_cmp=0 $(bounds "$target") "$next" "$hashed" "$found" >"$build/fuzz-work/$target/merge.log" 2>&1 || {
       echo "$target: merge failed; see $build/fuzz-work/$target/merge.log" >&2
       exit 1
     }
