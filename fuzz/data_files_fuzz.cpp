@@ -6,7 +6,7 @@
 //            fast; the set bit still reaches windows of every size);
 //            bits 1 and 2 pick the format of the round trip (modulo the
 //            number of formats that import reads); bit 3 runs find, bit 4
-//            stats
+//            stats, bit 5 compact and compact --notes
 //   2 bytes  verb list length (little-endian; at most what follows)
 //   then the verb list bytes and the notes bytes.
 // Properties: neither command crashes or fails; check exits 0 with no
@@ -16,7 +16,10 @@
 // find lists entries that exist, in order, as JSON that parses, as many as
 // --count says, and its table keeps to the width it is given; stats counts
 // the entries, the tail and the notes file as they are, and every entry it
-// names exists; no output holds a raw control character; export in the
+// names exists; compact leaves the list byte for byte as the editor's own
+// exit pass does (where the pass takes the list), and compact --notes the
+// same entries, each showing the note it showed, with a notes file no
+// longer than before; no output holds a raw control character; export in the
 // chosen format imports back to both files byte for byte (as
 // fuzz/import_properties.h checks it).
 #include <cstddef>
@@ -27,6 +30,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include "console/error_stop.h"
+#include "console/headless_host.h"
+#include "console/pc.h"
+#include "editor/data_files.h"
+#include "editor/exit_pass.h"
 #include "editor/verb_record.h"
 #include "fuzz/import_properties.h"
 #include "fuzz/tool_probe.h"
@@ -171,6 +179,69 @@ void CheckStats(const std::string& folder, const tools::DataImage& image) {
   if (const auto raw = fuzzing::RawBytesIn(text.out)) Require(false, "stats output: " + *raw, &text);
 }
 
+// The editor's exit pass on the files in `folder`; false when it stops
+// with the error stop (a list longer than it takes).
+bool EditorPass(const std::string& folder) {
+  console::HeadlessHost host;
+  console::Pc pc(host, folder);
+  editor::DataFiles files(pc.files());
+  files.OpenVerbList();
+  files.OpenNotes();
+  editor::ExitPass pass(pc, files);
+  editor::VerbRecord current;
+  try {
+    pass.SortAndCompact(current);
+  } catch (const console::ErrorStop&) {
+    return false;
+  }
+  return true;
+}
+
+void Lay(const std::string& folder, const std::string& list, const std::string& notes) {
+  fuzzing::WorkFolder::Write(folder + "/" + editor::kVerbListFile, list);
+  fuzzing::WorkFolder::Write(folder + "/" + editor::kNotesFile, notes);
+}
+
+void CheckCompact(const fuzzing::WorkFolder& work, const std::string& list, const std::string& notes) {
+  using fuzzing::Require;
+  const std::string by_editor = work.Fresh("editor");
+  Lay(by_editor, list, notes);
+  const bool editor_took_it = EditorPass(by_editor);
+
+  const std::string plain = work.Fresh("compact");
+  Lay(plain, list, notes);
+  const auto run = fuzzing::RunVerbtool({"-C", plain, "compact"});
+  Require(run.status == 0 && run.err.empty(), "compact takes any list the editor takes", &run);
+  if (const auto raw = fuzzing::RawBytesIn(run.out)) Require(false, "compact output: " + *raw, &run);
+  const std::string compacted = fuzzing::WorkFolder::Read(plain + "/" + editor::kVerbListFile);
+  if (editor_took_it)
+    Require(compacted == fuzzing::WorkFolder::Read(by_editor + "/" + editor::kVerbListFile),
+            "compact leaves the list as the editor's exit pass does", &run);
+  Require(fuzzing::WorkFolder::Read(plain + "/" + editor::kNotesFile) == notes, "compact keeps the notes file",
+          &run);
+
+  const std::string with_notes = work.Fresh("compact-notes");
+  Lay(with_notes, list, notes);
+  const auto run_notes = fuzzing::RunVerbtool({"-C", with_notes, "compact", "--notes"});
+  Require(run_notes.status == 0 && run_notes.err.empty(), "compact --notes takes any list the editor takes",
+          &run_notes);
+  const auto before = tools::DataImage::FromFiles(compacted, notes);
+  const auto after = tools::DataImage::FromFiles(fuzzing::WorkFolder::Read(with_notes + "/" + editor::kVerbListFile),
+                                                 fuzzing::WorkFolder::Read(with_notes + "/" + editor::kNotesFile));
+  Require(after.entries.size() == before.entries.size() && after.tail == before.tail,
+          "compact --notes keeps the entries of compact", &run_notes);
+  Require(after.notes.size() <= before.notes.size(), "compact --notes makes no notes file longer", &run_notes);
+  for (std::size_t i = 0; i < after.entries.size(); ++i) {
+    editor::VerbRecord same_window = after.entries[i];
+    same_window.NoteStart = before.entries[i].NoteStart;
+    same_window.NoteLength = before.entries[i].NoteLength;
+    const std::string what = "entry " + std::to_string(i + 1);
+    Require(same_window == before.entries[i], what + ": compact --notes changes only the note window", &run_notes);
+    Require(after.NoteOf(after.entries[i]) == before.NoteOf(before.entries[i]),
+            what + ": compact --notes keeps the note the entry shows", &run_notes);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -196,6 +267,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   CheckFindings(folder, image);
   if ((data[0] & 8) != 0) CheckFind(folder, image);
   if ((data[0] & 16) != 0) CheckStats(folder, image);
+  if ((data[0] & 32) != 0) CheckCompact(work, list, notes);
   const auto& formats = fuzzing::ImportableFormats();
   fuzzing::CheckRoundTrip(folder, fuzzing::ReadDataFiles(folder, "the fuzzed data files"),
                           formats[static_cast<std::size_t>((data[0] >> 1) & 3) % formats.size()]);
