@@ -1,14 +1,81 @@
-// verbed: the verb dictionary editor.  Takes no arguments; works on
-// "verblist.vrb" and "Verbnote.vrb" in the current folder.
-#include <cstdio>
-#include <exception>
+// verbed: the verb dictionary editor.  `verbed [DIR]` works on
+// "verblist.vrb" and "Verbnote.vrb" in DIR, by default the current folder.
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/command_line.h"
 #include "console/error_report.h"
+#include "console/file_channels.h"
+#include "console/folder_lock.h"
 #include "console/pc.h"
 #include "editor/editor.h"
+#include "editor/exit_pass.h"
 #include "host/terminal_host.h"
 
-int main() {
+namespace {
+
+std::string InFolder(const std::string& folder, const std::string& name) {
+  return folder == "." ? name : folder + (folder.ends_with('/') ? "" : "/") + name;
+}
+
+std::string Count(int32_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// What the exit pass did: the terminal's own screen is back, and the pass's
+// progress lines went with the program's.
+std::string ExitPassLine(const editor::ExitPass::Summary& summary, const std::string& folder) {
+  return "verbed: " + Count(summary.kept, "entry", "entries") + " sorted, " +
+         Count(summary.cut, "deleted entry", "deleted entries") + " cut; the previous list is in " +
+         InFolder(folder, editor::ExitPass::kBackupFile);
+}
+
+std::string FolderBusyLine(const std::string& folder, pid_t holder) {
+  std::string line = "verbed: another editor holds ";
+  line += folder == "." ? "this folder" : "the folder " + folder;
+  if (holder > 0) line += " (process " + std::to_string(holder) + ")";
+  return line;
+}
+
+bool SameLocation(console::Location a, console::Location b) {
+  return a.segment == b.segment && a.offset == b.offset;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const app::CommandLine command_line =
+      app::ParseCommandLine(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  switch (command_line.action) {
+    case app::CommandLine::Action::kHelp:
+      std::fputs(app::HelpText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case app::CommandLine::Action::kVersion:
+      std::fputs(app::VersionText().c_str(), stdout);
+      return std::fflush(stdout) == 0 ? 0 : 1;
+    case app::CommandLine::Action::kUsageError:
+      std::fputs(app::UsageErrorText(command_line.problem).c_str(), stderr);
+      return app::kUsageStatus;
+    case app::CommandLine::Action::kRun:
+      break;
+  }
+  const std::string& folder = command_line.folder;
+  struct stat folder_status{};
+  if (::stat(folder.c_str(), &folder_status) != 0) {
+    std::fprintf(stderr, "verbed: %s: %s\n", folder.c_str(), std::strerror(errno));
+    return app::kUsageStatus;
+  }
+  if (!S_ISDIR(folder_status.st_mode)) {
+    std::fprintf(stderr, "verbed: %s: %s\n", folder.c_str(), std::strerror(ENOTDIR));
+    return app::kUsageStatus;
+  }
+
   host::TerminalHost terminal;
   try {
     terminal.Start();
@@ -17,17 +84,20 @@ int main() {
     return 255;
   }
   int status = 0;
-  std::string report;
+  std::vector<std::string> lines;  // for stderr once the terminal is back
   {
-    console::Pc pc(terminal, ".", console::AdapterModel::ForClass(7));
+    console::Pc pc(terminal, folder, console::AdapterModel::ForClass(7));
     try {
       editor::Editor editor(pc);
       editor.RunEditor();
       pc.screen().ClearScreen();
       pc.EndProgram();
       terminal.Present(pc);
+      if (editor.exit_summary().done) lines.push_back(ExitPassLine(editor.exit_summary(), folder));
     } catch (const console::ErrorStop& stop) {
-      report = stop.ReportLine();
+      lines.push_back(stop.ReportLine());
+      if (SameLocation(stop.where(), console::FileChannels::kFolderBusyStop))
+        lines.push_back(FolderBusyLine(folder, console::FolderLockHolder(pc.host_files())));
       status = 255;
       try {
         console::ShowErrorStop(pc, stop);
@@ -37,7 +107,7 @@ int main() {
     } catch (const std::bad_alloc&) {
       // Outside the editor's run (which makes this the error stop itself).
       const console::ErrorStop stop(console::messages::kOutOfMemory, editor::Editor::kOutOfMemoryStop);
-      report = stop.ReportLine();
+      lines.push_back(stop.ReportLine());
       status = 255;
       try {
         console::ShowErrorStop(pc, stop);
@@ -47,6 +117,6 @@ int main() {
   }
   terminal.Stop();
   // The screen is gone with the terminal's alternate screen: say it again.
-  if (!report.empty()) std::fprintf(stderr, "%s\n", report.c_str());
+  for (const std::string& line : lines) std::fprintf(stderr, "%s\n", line.c_str());
   return status;
 }

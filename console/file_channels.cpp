@@ -147,7 +147,7 @@ void FileChannels::Sync(int channel) {
 
 void FileChannels::LockFolder() {
   if (console::LockFolder(files_) == FolderLockResult::kBusy)
-    throw ErrorStop(messages::kPermissionDenied, {kSite, 0x0061});
+    throw ErrorStop(messages::kPermissionDenied, kFolderBusyStop);
   // Folders that cannot lock at all (some network file systems) still work.
 }
 

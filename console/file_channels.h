@@ -6,6 +6,8 @@
 #include <span>
 #include <string>
 
+#include "console/error_stop.h"
+
 namespace console {
 
 class HostFiles;
@@ -31,8 +33,10 @@ class FileChannels {
   // What was written on the channel is on disk when this returns.
   void Sync(int channel);
   // Takes the data folder's lock for the rest of the run (folder_lock.h);
-  // another program holding it is "Permission denied".
+  // another program holding it is "Permission denied", stopped at
+  // kFolderBusyStop.
   void LockFolder();
+  static constexpr Location kFolderBusyStop{0x1C40, 0x0061};
   void CloseAllFiles();
 
   bool IsOpen(int channel) const { return open_.count(channel) != 0; }

@@ -27,9 +27,28 @@ class Keyboard {
 
   KeyQueue& queue() { return queue_; }
 
+  // Whether the keys waited for are text typed into a field (where a host
+  // may type pasted text) rather than commands or answers.
+  bool reading_text() const { return reading_text_; }
+  // Marks the keys waited for in its lifetime as text.
+  class TextEntry {
+   public:
+    explicit TextEntry(Keyboard& keyboard) : keyboard_(keyboard), before_(keyboard.reading_text_) {
+      keyboard_.reading_text_ = true;
+    }
+    ~TextEntry() { keyboard_.reading_text_ = before_; }
+    TextEntry(const TextEntry&) = delete;
+    TextEntry& operator=(const TextEntry&) = delete;
+
+   private:
+    Keyboard& keyboard_;
+    bool before_;
+  };
+
  private:
   Pc& pc_;
   KeyQueue queue_;
+  bool reading_text_ = false;
 };
 
 }  // namespace console

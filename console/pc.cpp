@@ -37,6 +37,8 @@ std::span<const uint8_t> Pc::TextPage() const {
   return video_.View(bios_.TextSegment(), CellOffset(1, 1), std::size_t{VideoBios::kRows} * VideoBios::kColumns * 2);
 }
 
+std::size_t Pc::TextPageIndex() const { return VideoMemory::IndexOf(bios_.TextSegment(), CellOffset(1, 1)); }
+
 std::string Pc::RowText(int row) const {
   std::string text;
   for (int column = 1; column <= VideoBios::kColumns; ++column)

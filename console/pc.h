@@ -27,6 +27,7 @@ class Pc {
   VideoBios& bios() { return bios_; }
   const VideoBios& bios() const { return bios_; }
   Keyboard& keyboard() { return keyboard_; }
+  const Keyboard& keyboard() const { return keyboard_; }
   TextConsole& screen() { return screen_; }
   HostFiles& host_files() { return host_files_; }
   FileChannels& files() { return files_; }
@@ -37,6 +38,9 @@ class Pc {
   void SetCell(int row, int column, uint8_t character, uint8_t attribute);
   // The 80x25 cells of the active page, character then attribute each.
   std::span<const uint8_t> TextPage() const;
+  // Where the active page starts in video memory (an index for
+  // VideoMemory::WrittenSince); meaningful while TextPage() is not empty.
+  std::size_t TextPageIndex() const;
   // A screen row's characters as bytes.
   std::string RowText(int row) const;
 

@@ -4,6 +4,10 @@
 // Every access names a paragraph and an offset, as real-mode code does; an
 // address outside the buffer reads as 0 and is not written, so no caller can
 // reach memory outside it.
+//
+// Every write also stamps the block of kBlockSize bytes it falls in with a
+// count that only grows, so a reader that remembers the count it last saw
+// can find what was written since without comparing the whole buffer.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,12 +29,25 @@ class VideoMemory {
   std::span<const uint8_t> View(uint16_t segment, uint16_t offset, std::size_t length) const;
   // True when segment:offset falls inside the buffer.
   static bool Contains(uint16_t segment, uint16_t offset);
+  // Index in the buffer of segment:offset (which must lie inside it).
+  static std::size_t IndexOf(uint16_t segment, uint16_t offset) { return Linear(segment, offset) - kBaseAddress; }
+
+  static constexpr std::size_t kBlockSize = 32;
+  // The count of writes so far (0 before the first); a stamp.
+  uint64_t write_count() const { return write_count_; }
+  // Whether any byte from `index` to `index + length` (indices in the
+  // buffer) was written after the count was `stamp`.
+  bool WrittenSince(std::size_t index, std::size_t length, uint64_t stamp) const;
 
  private:
   static uint32_t Linear(uint16_t segment, uint16_t offset) {
     return (static_cast<uint32_t>(segment) << 4) + offset;
   }
+  void Stamp(uint32_t index) { block_stamps_[index / kBlockSize] = ++write_count_; }
+
   std::array<uint8_t, kSize> bytes_{};
+  uint64_t write_count_ = 0;
+  std::array<uint64_t, kSize / kBlockSize> block_stamps_{};
 };
 
 }  // namespace console

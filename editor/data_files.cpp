@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 #include "console/file_channels.h"
 
@@ -14,6 +16,7 @@ void DataFiles::OpenVerbList() {
   channels_.LockFolder();
   const int32_t records = channels_.FileLength(kVerbChannel) / static_cast<int32_t>(VerbRecord::kSize);
   record_count_ = static_cast<int16_t>(records > kMaxEntries ? kMaxEntries : records);
+  index_.Clear();
 }
 
 void DataFiles::OpenNotes() {
@@ -34,6 +37,28 @@ void DataFiles::WriteEntry(int32_t number, const VerbRecord& record) {
   const auto bytes = record.Encode();
   channels_.WriteRecord(kVerbChannel, number, bytes);
   if (number > record_count_ && number <= kMaxEntries) record_count_ = static_cast<int16_t>(number);
+  if (index_.built())
+    index_.Set(number, std::string_view(reinterpret_cast<const char*>(bytes.data()), VerbRecord::kVerbSize));
+}
+
+int32_t DataFiles::FirstEntryWithVerb(const std::string& verb) {
+  if (!index_.built()) {
+    // Large blocks: one pass over a full list stays quick.
+    constexpr int32_t kBlock = 1024;
+    const int32_t count = record_count_;
+    std::vector<uint8_t> block;
+    for (int32_t first = 1; first <= count; first += kBlock) {
+      const int32_t n = std::min(kBlock, count - first + 1);
+      block.assign(static_cast<std::size_t>(n) * VerbRecord::kSize, 0);
+      ReadEntries(first, block);
+      for (int32_t i = 0; i < n; ++i) {
+        const auto* bytes = block.data() + static_cast<std::size_t>(i) * VerbRecord::kSize;
+        index_.Set(first + i, std::string_view(reinterpret_cast<const char*>(bytes), VerbRecord::kVerbSize));
+      }
+    }
+    index_.MarkBuilt();
+  }
+  return index_.First(verb, record_count_);
 }
 
 std::string DataFiles::LoadNote(const VerbRecord& record) {

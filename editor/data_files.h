@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "editor/verb_index.h"
 #include "editor/verb_record.h"
 
 namespace console {
@@ -26,13 +27,21 @@ class DataFiles {
   void OpenNotes();
 
   int16_t record_count() const { return record_count_; }
-  void set_record_count(int16_t count) { record_count_ = count; }
+  // Also forgets the verb index (the list was rewritten).
+  void set_record_count(int16_t count) {
+    record_count_ = count;
+    index_.Clear();
+  }
 
   void ReadEntry(int32_t number, VerbRecord& record);
   // Raw bytes of consecutive entries from `first`, as many as `bytes` holds.
   void ReadEntries(int32_t first, std::span<uint8_t> bytes);
   // Writing past the last entry makes the list that much longer.
   void WriteEntry(int32_t number, const VerbRecord& record);
+  // The lowest-numbered entry whose verb field is exactly `verb` (kVerbSize
+  // bytes); 0 when none is.  The first call reads the whole list into an
+  // index that every WriteEntry keeps up to date.
+  int32_t FirstEntryWithVerb(const std::string& verb);
   // The window's text when it may be loaded (it starts before the notes
   // file's last byte), else "".
   std::string LoadNote(const VerbRecord& record);
@@ -61,6 +70,7 @@ class DataFiles {
  private:
   console::FileChannels& channels_;
   int16_t record_count_ = 0;
+  VerbIndex index_;
 };
 
 }  // namespace editor

@@ -21,6 +21,9 @@ Editor::Editor(console::Pc& pc)
 
 int16_t Editor::ReadKey() {
   console::Keyboard& keyboard = pc_.keyboard();
+  // With nothing queued, wait at once: the host takes in everything that is
+  // there when it wakes, so asking it first would only cost a system call.
+  if (keyboard.queue().empty()) keyboard.IdleUntilKey();
   std::string text = keyboard.PollKey();
   while (text.empty()) {
     keyboard.IdleUntilKey();  // sleeps in the host; no busy polling

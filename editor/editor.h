@@ -50,6 +50,8 @@ class Editor {
   const CurrentEntry& current() const { return current_; }
   int16_t entry_number() const { return entry_number_; }
   int16_t record_count() const { return files_.record_count(); }
+  // What the exit pass did on the way out (not done when nothing was saved).
+  const ExitPass::Summary& exit_summary() const { return exit_pass_.summary(); }
 
  private:
   void Repaint(int16_t& entry_changed);

@@ -79,6 +79,7 @@ void ExitPass::SortAndCompact(VerbRecord& current) {
   console::ReplaceFile(pc_.host_files(), kVerbListFile, image, kBackupFile, {kSite, 0x0003});
   files_.channels().CloseAllFiles();
   files_.set_record_count(static_cast<int16_t>(count - deleted));
+  summary_ = {true, count - deleted, deleted};
 
   screen.PrintText("All done", true);
   pc_.host().Present(pc_);

@@ -23,9 +23,18 @@ class ExitPass {
   // `current` is the driver's entry buffer, which the pass uses as it goes.
   void SortAndCompact(VerbRecord& current);
 
+  // What the last pass that got through did.
+  struct Summary {
+    bool done = false;
+    int32_t kept = 0;  // entries sorted and kept
+    int32_t cut = 0;   // entries marked deleted, cut off
+  };
+  const Summary& summary() const { return summary_; }
+
  private:
   console::Pc& pc_;
   DataFiles& files_;
+  Summary summary_;
 };
 
 }  // namespace editor

@@ -1,8 +1,5 @@
 #include "editor/verb_lookup.h"
 
-#include <algorithm>
-#include <vector>
-
 #include "console/compare_text.h"
 #include "editor/data_files.h"
 #include "support/trim_blanks.h"
@@ -32,22 +29,7 @@ int16_t VerbLookup::Search(const std::string& target) {
 }
 
 int16_t VerbLookup::Scan(const std::string& target) {
-  // Read the list in large blocks: one pass over a full list stays quick.
-  constexpr int32_t kBlock = 1024;
-  const int32_t count = files_.record_count();
-  std::vector<uint8_t> block;
-  for (int32_t first = 1; first <= count; first += kBlock) {
-    const int32_t n = std::min(kBlock, count - first + 1);
-    block.assign(static_cast<std::size_t>(n) * VerbRecord::kSize, 0);
-    files_.ReadEntries(first, block);
-    for (int32_t i = 0; i < n; ++i) {
-      const auto* verb = block.data() + static_cast<std::size_t>(i) * VerbRecord::kSize;
-      if (std::equal(target.begin(), target.end(), verb, verb + VerbRecord::kVerbSize,
-                     [](char a, uint8_t b) { return static_cast<uint8_t>(a) == b; }))
-        return static_cast<int16_t>(first + i);
-    }
-  }
-  return 0;
+  return static_cast<int16_t>(files_.FirstEntryWithVerb(target));
 }
 
 void VerbLookup::FindOrAddVerb(const std::string& target, int16_t& entry) {

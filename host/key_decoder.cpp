@@ -196,19 +196,16 @@ std::optional<Parsed> SequenceKey(std::string_view seq) {
   return std::nullopt;
 }
 
-// Length of the UTF-8 character that starts with `lead`, 0 if none does.
-std::size_t Utf8Length(uint8_t lead) {
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
+constexpr std::string_view kPasteStart = "\x1b[200~";
+constexpr std::string_view kPasteEnd = "\x1b[201~";
+
+void PushKey(std::vector<DecodedInput>& input, std::optional<PcKey> key) {
+  if (key) input.push_back({DecodedInput::Kind::kKey, *key});
 }
 
-char32_t Utf8Decode(std::string_view bytes) {
-  const std::size_t n = bytes.size();
-  char32_t c = Byte(bytes, 0) & (n == 2 ? 0x1Fu : n == 3 ? 0x0Fu : 0x07u);
-  for (std::size_t i = 1; i < n; ++i) c = (c << 6) | (Byte(bytes, i) & 0x3Fu);
-  return c;
+void KeysOnly(const std::vector<DecodedInput>& input, std::vector<PcKey>& keys) {
+  for (const DecodedInput& in : input)
+    if (in.kind == DecodedInput::Kind::kKey) keys.push_back(in.key);
 }
 
 }  // namespace
@@ -230,14 +227,30 @@ void KeyDecoder::AddSequences(const std::vector<KeySequence>& sequences) {
   for (const KeySequence& s : sequences) AddSequence(s);
 }
 
-void KeyDecoder::Feed(std::string_view bytes, std::vector<PcKey>& keys) {
+KeyDecoder::KeyDecoder(bool utf8)
+    : charset_(utf8 ? InputCharset::Utf8() : InputCharset::ForCodeset("ISO-8859-1")) {}
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<DecodedInput>& input) {
   buffer_.append(bytes);
-  Decode(keys, false);
+  Decode(input, false);
+}
+
+void KeyDecoder::Timeout(std::vector<DecodedInput>& input) {
+  if (in_paste_) return;
+  dropping_csi_ = false;
+  Decode(input, true);
+}
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<PcKey>& keys) {
+  std::vector<DecodedInput> input;
+  Feed(bytes, input);
+  KeysOnly(input, keys);
 }
 
 void KeyDecoder::Timeout(std::vector<PcKey>& keys) {
-  dropping_csi_ = false;
-  Decode(keys, true);
+  std::vector<DecodedInput> input;
+  Timeout(input);
+  KeysOnly(input, keys);
 }
 
 const KeySequence* KeyDecoder::TableMatch(std::string_view bytes) const {
@@ -254,18 +267,13 @@ bool KeyDecoder::IsTableProperPrefix(std::string_view bytes) const {
 }
 
 KeyDecoder::Extent KeyDecoder::CharacterExtent(std::string_view bytes) const {
-  const uint8_t lead = Byte(bytes, 0);
-  if (lead < 0x80 || !utf8_) return {Scan::kComplete, 1};
-  const std::size_t n = Utf8Length(lead);
-  if (n == 0) return {Scan::kInvalid, 1};
-  for (std::size_t i = 1; i < n; ++i) {
-    if (i >= bytes.size()) return {Scan::kIncomplete, 0};
-    if ((Byte(bytes, i) & 0xC0) != 0x80) return {Scan::kInvalid, i};
+  const InputCharset::Character c = charset_.Next(bytes);
+  switch (c.scan) {
+    case InputCharset::Scan::kIncomplete: return {Scan::kIncomplete, 0};
+    case InputCharset::Scan::kComplete: return {Scan::kComplete, c.length, c.code};
+    case InputCharset::Scan::kInvalid: break;
   }
-  const char32_t c = Utf8Decode(bytes.substr(0, n));
-  const bool overlong = (n == 3 && c < 0x800) || (n == 4 && c < 0x10000);
-  if (overlong || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return {Scan::kInvalid, n};
-  return {Scan::kComplete, n};
+  return {Scan::kInvalid, c.length};
 }
 
 KeyDecoder::Extent KeyDecoder::EscapeExtent(std::string_view bytes) const {
@@ -312,7 +320,7 @@ KeyDecoder::Extent KeyDecoder::EscapeExtent(std::string_view bytes) const {
           grammar = {Scan::kComplete, 2};  // Alt-Esc
         }
       }
-    } else if (second >= 0x80 && utf8_) {
+    } else if (second >= 0x80) {
       const Extent character = CharacterExtent(bytes.substr(1));
       grammar = character.scan == Scan::kIncomplete ? character : Extent{character.scan, character.length + 1};
     } else {
@@ -346,18 +354,18 @@ std::optional<PcKey> KeyDecoder::EscapeKey(std::string_view seq) const {
   return CodeOf(*parsed);
 }
 
-std::size_t KeyDecoder::ResolveTimedOut(std::string_view bytes, std::vector<PcKey>& keys) {
+std::size_t KeyDecoder::ResolveTimedOut(std::string_view bytes, std::vector<DecodedInput>& keys) {
   // The longest of the terminal's own sequences that did arrive stands; what
   // follows it is decoded afresh.
   if (const KeySequence* match = TableMatch(bytes)) {
-    if (const auto key = NamedKeyCode(match->key, match->modifiers)) keys.push_back(*key);
+    PushKey(keys, NamedKeyCode(match->key, match->modifiers));
     return match->bytes.size();
   }
   if (bytes.size() == 1) {
-    keys.push_back(*NamedKeyCode(NamedKey::kEscape));
+    PushKey(keys, NamedKeyCode(NamedKey::kEscape));
   } else if (bytes.size() == 2 && Byte(bytes, 1) < 0x80) {
     // ESC [, ESC O, ESC ESC, or a prefix of this terminal's own sequences.
-    if (const auto key = AltKey(Byte(bytes, 1))) keys.push_back(*key);
+    PushKey(keys, AltKey(Byte(bytes, 1)));
   } else if (bytes.size() >= 2) {
     const uint8_t second = Byte(bytes, 1);
     dropping_csi_ = second == '[' || second == 'O' || (second == static_cast<uint8_t>(kEsc) && bytes.size() >= 3);
@@ -365,9 +373,52 @@ std::size_t KeyDecoder::ResolveTimedOut(std::string_view bytes, std::vector<PcKe
   return bytes.size();
 }
 
-void KeyDecoder::Decode(std::vector<PcKey>& keys, bool timed_out) {
+bool KeyDecoder::DecodePaste(std::size_t& pos, std::vector<DecodedInput>& input) {
+  while (pos < buffer_.size()) {
+    const std::string_view rest = std::string_view(buffer_).substr(pos);
+    const uint8_t first = Byte(rest, 0);
+    if (first == static_cast<uint8_t>(kEsc)) {
+      if (rest.starts_with(kPasteEnd)) {
+        pos += kPasteEnd.size();
+        in_paste_ = false;
+        paste_breaks_ = 0;  // line breaks at the end are dropped
+        input.push_back({DecodedInput::Kind::kPasteEnd, {}});
+        return true;
+      }
+      if (kPasteEnd.starts_with(rest)) return false;  // the end mark may be arriving
+      ++pos;  // an escape in pasted text is dropped
+      continue;
+    }
+    if (first == '\r' || first == '\n') {
+      if (first == '\r' && rest.size() == 1) return false;  // CR LF counts once
+      pos += first == '\r' && rest[1] == '\n' ? std::size_t{2} : std::size_t{1};
+      ++paste_breaks_;
+      continue;
+    }
+    const Extent extent = CharacterExtent(rest);
+    if (extent.scan == Scan::kIncomplete) return false;
+    pos += extent.length;
+    for (; paste_breaks_ > 0; --paste_breaks_) PushKey(input, CharacterKey(U' '));
+    if (extent.scan != Scan::kComplete) {
+      input.push_back({DecodedInput::Kind::kNoKey, {}});
+      continue;
+    }
+    const char32_t c = extent.character == U'\t' ? U' ' : extent.character;
+    if (c < 0x20 || c == 0x7F) continue;  // no control character ends anything
+    const std::optional<PcKey> key = CharacterKey(c);
+    if (key) PushKey(input, key);
+    else input.push_back({DecodedInput::Kind::kNoKey, {}});
+  }
+  return false;
+}
+
+void KeyDecoder::Decode(std::vector<DecodedInput>& keys, bool timed_out) {
   std::size_t pos = 0;
   while (pos < buffer_.size()) {
+    if (in_paste_) {
+      if (!DecodePaste(pos, keys)) break;
+      continue;
+    }
     const std::string_view rest = std::string_view(buffer_).substr(pos);
     const uint8_t first = Byte(rest, 0);
     if (dropping_csi_) {
@@ -384,21 +435,34 @@ void KeyDecoder::Decode(std::vector<PcKey>& keys, bool timed_out) {
     const Extent extent = first == static_cast<uint8_t>(kEsc) ? EscapeExtent(rest) : CharacterExtent(rest);
     if (extent.scan == Scan::kIncomplete) {
       if (!timed_out) break;
-      pos += first == static_cast<uint8_t>(kEsc) ? ResolveTimedOut(rest, keys) : rest.size();
+      if (first == static_cast<uint8_t>(kEsc)) {
+        pos += ResolveTimedOut(rest, keys);
+      } else {
+        pos += rest.size();
+        keys.push_back({DecodedInput::Kind::kNoKey, {}});  // half a character
+      }
       continue;
     }
     const std::string_view unit = rest.substr(0, extent.length);
     pos += extent.length;
     if (extent.scan == Scan::kOverlong) dropping_csi_ = true;
+    if (extent.scan == Scan::kInvalid && first != static_cast<uint8_t>(kEsc))
+      keys.push_back({DecodedInput::Kind::kNoKey, {}});
     if (extent.scan != Scan::kComplete) continue;
+    if (unit == kPasteStart) {
+      in_paste_ = true;
+      paste_breaks_ = 0;
+      keys.push_back({DecodedInput::Kind::kPasteStart, {}});
+      continue;
+    }
     std::optional<PcKey> key;
     if (first == static_cast<uint8_t>(kEsc)) {
       key = EscapeKey(unit);
     } else {
-      const char32_t c = unit.size() == 1 ? static_cast<char32_t>(first) : Utf8Decode(unit);
-      key = CharacterKey(c);
+      key = CharacterKey(extent.character);
+      if (!key) keys.push_back({DecodedInput::Kind::kNoKey, {}});
     }
-    if (key) keys.push_back(*key);
+    PushKey(keys, key);
   }
   buffer_.erase(0, pos);
 }

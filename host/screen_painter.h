@@ -1,15 +1,21 @@
 #pragma once
-// The output half of the terminal host: keeps the PC's 80x25 page in an
-// ncurses pad, shows what fits of it at the terminal's top left (with a
-// notice when the terminal is smaller), and shows the PC cursor with its
-// shape.  ncurses compares with what the terminal shows, so each Show sends
-// only what changed.  Needs a current ncurses screen (newterm) from Setup to
-// Teardown.
+// The output half of the terminal host: keeps the rows of the PC's 80x25
+// page that TerminalView picks for the terminal's size in an ncurses window
+// at its top left (with a notice when the terminal is too small), and shows
+// the PC cursor with its shape.
+//
+// Each Show looks only at the rows of video memory written since the last
+// one, puts only the cells that differ from the painted copy into the
+// window, and lets ncurses send what differs from the terminal in one write
+// from its output buffer (a change of the cursor's visibility or shape
+// follows in a second).  Needs a current ncurses screen (newterm) from
+// Setup to Teardown.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include "host/cell_look.h"
+#include "host/terminal_view.h"
 
 struct _win_st;  // ncurses WINDOW
 
@@ -27,8 +33,9 @@ class ScreenPainter {
   ~ScreenPainter();
 
   // `utf8`: the terminal takes UTF-8, so glyphs go out as themselves;
-  // otherwise as ASCII stand-ins.  `output_fd` is where ncurses writes (the
-  // cursor shape goes there too).
+  // otherwise those of the locale's charset do and the rest as ASCII
+  // stand-ins.  `output_fd` is where ncurses writes (the cursor shape goes
+  // there too).
   void Setup(bool utf8, int output_fd);
   void Teardown();
 
@@ -53,20 +60,35 @@ class ScreenPainter {
 
  private:
   void SetUpColours();
+  void SetUpGlyphs();
+  void MakeWindow(const TerminalView& view);
   void PaintCells(const console::Pc& pc);
-  void ShowNotice(int rows, int columns);
-  void ShowCursor(bool visible, bool tall);
+  void PaintCell(int row, int column, uint8_t character, uint8_t attribute);
+  void ShowNotice(const TerminalView& view, int rows, int columns);
+  // What shows the cursor as wanted, given what the terminal was last told
+  // (which it then takes as told); empty when nothing changes.
+  std::string CursorSequences(bool visible, bool tall);
 
   bool set_up_ = false;
   bool utf8_ = true;
   int output_fd_ = -1;
   ColourMode colour_mode_ = ColourMode::kNone;
+  // What each byte of the page is drawn as.
   std::array<wchar_t, 256> glyphs_{};
-  _win_st* pad_ = nullptr;
+  _win_st* window_ = nullptr;
   _win_st* notice_ = nullptr;
-  // Cells as last put into the pad (character | attribute << 8); 0xFFFFFFFF
-  // until painted.
+  // The part of the page in the window: PC rows view_.first_pc_row
+  // onwards at window rows 0 onwards.
+  TerminalView view_{1, 0, 0, false};
+  // Cells as last put into the window (character | attribute << 8);
+  // kUnpainted where the window's cell is not known to match.
+  static constexpr uint32_t kUnpainted = 0xFFFFFFFFu;
   std::array<uint32_t, 80 * 25> painted_{};
+  // Video memory's write count when the window was last brought up to date,
+  // and where the page was then.
+  uint64_t painted_stamp_ = 0;
+  std::size_t painted_page_ = 0;
+  bool paint_all_ = true;
   bool clear_outside_ = true;
 
   // The cursor as the terminal was last told.
@@ -77,6 +99,9 @@ class ScreenPainter {
   std::string underline_shape_;  // DECSCUSR or terminfo Ss; empty: none
   std::string block_shape_;
   std::string shape_reset_;
+  std::string hide_cursor_;  // terminfo civis, cnorm and cvvis
+  std::string normal_cursor_;
+  std::string very_visible_cursor_;
 };
 
 }  // namespace host

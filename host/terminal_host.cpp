@@ -17,6 +17,7 @@
 #include "host/write_all.h"
 #include "console/key_queue.h"
 #include "console/pc.h"
+#include "host/terminal_view.h"
 #include "host/terminfo_keys.h"
 
 namespace host {
@@ -34,6 +35,14 @@ void MakeRaw(int fd) {
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
   tcsetattr(fd, TCSANOW, &mode);
+}
+
+// Bracketed paste: the description's own BE and BD where it has them,
+// otherwise xterm's mode 2004, which terminals without it ignore.
+std::string PasteMode(const char* capability, const char* fallback) {
+  const char* value = tigetstr(capability);
+  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') return fallback;
+  return value;
 }
 
 bool HasUtf8Name(std::string_view name) {
@@ -89,15 +98,19 @@ void TerminalHost::Start() {
   MakeRaw(STDIN_FILENO);
   def_prog_mode();
   painter_.Setup(utf8, STDOUT_FILENO);
-  guard_.SetRestore(painter_.RestoreBytes(), painter_.RestoreBytesWithShape(), STDOUT_FILENO, shell_mode,
-                    STDIN_FILENO);
-  KeyDecoder decoder(utf8);
+  paste_on_ = PasteMode("BE", "\033[?2004h");
+  paste_off_ = PasteMode("BD", "\033[?2004l");
+  guard_.SetRestore(paste_off_ + painter_.RestoreBytes(), paste_off_ + painter_.RestoreBytesWithShape(),
+                    STDOUT_FILENO, shell_mode, STDIN_FILENO);
+  WriteAll(STDOUT_FILENO, paste_on_);
+  KeyDecoder decoder(InputCharset::ForCodeset(nl_langinfo(CODESET)));
   decoder.AddSequences(TerminfoKeys());
   input_ = std::make_unique<TerminalInput>(STDIN_FILENO, std::move(decoder), EscapeDelay(std::getenv("ESCDELAY")));
 }
 
 void TerminalHost::Stop() {
   if (!started()) return;
+  WriteAll(STDOUT_FILENO, paste_off_);
   curs_set(1);
   endwin();
   if (painter_.shape_changed()) WriteAll(STDOUT_FILENO, painter_.shape_reset());
@@ -106,6 +119,7 @@ void TerminalHost::Stop() {
   delscreen(screen_);
   screen_ = nullptr;
   input_.reset();
+  router_ = InputRouter();
   guard_.Uninstall();
 }
 
@@ -123,6 +137,7 @@ bool TerminalHost::HandleEvents() {
     const char* enter_alternate_screen = tigetstr("smcup");
     if (enter_alternate_screen != nullptr && enter_alternate_screen != reinterpret_cast<char*>(-1))
       WriteAll(STDOUT_FILENO, enter_alternate_screen);
+    WriteAll(STDOUT_FILENO, paste_on_);
     painter_.Invalidate();
   }
   if (!events.resized && !events.resumed) return false;
@@ -152,29 +167,39 @@ void TerminalHost::Show(const console::Pc& pc) {
   if (painter_.shape_changed()) guard_.NoteShapeChanged();
 }
 
+bool TerminalHost::Route(console::KeyQueue& queue, InputRouter::Reader reader) {
+  if (router_.Route(queue, TooSmall(LINES, COLS), reader) > 0) Bell();
+  return !queue.empty();
+}
+
 void TerminalHost::PollKeys(console::KeyQueue& queue) {
   if (!started()) return;
   if (guard_.EventsPending()) HandleEvents();
-  std::vector<console::PcKey> keys;
-  const TerminalInput::Outcome outcome = input_->Poll(keys);
-  for (const console::PcKey key : keys) queue.Push(key);
+  std::vector<DecodedInput> input;
+  const TerminalInput::Outcome outcome = input_->Poll(input);
+  router_.Take(input);
+  Route(queue, InputRouter::Reader::kUnknown);
   if (outcome == TerminalInput::Outcome::kHungUp && queue.empty()) HungUp();
 }
 
 void TerminalHost::WaitForKeys(const console::Pc& pc, console::KeyQueue& queue) {
   if (!started()) throw std::logic_error("TerminalHost::WaitForKeys before Start");
-  Present(pc);
-  std::vector<console::PcKey> keys;
+  const InputRouter::Reader reader =
+      pc.keyboard().reading_text() ? InputRouter::Reader::kText : InputRouter::Reader::kCommand;
+  // The next key of a paste comes without showing the screen, as typed-ahead
+  // keys do.
+  if (guard_.EventsPending()) HandleEvents();
+  if (Route(queue, reader)) return;
+  Show(pc);
+  std::vector<DecodedInput> input;
   while (queue.empty()) {
-    keys.clear();
-    const TerminalInput::Outcome outcome = input_->Wait(keys, guard_.wake_fd());
-    for (const console::PcKey key : keys) queue.Push(key);
-    if (!queue.empty()) return;
-    if (outcome == TerminalInput::Outcome::kWoken) {
-      if (HandleEvents()) Show(pc);
-    } else if (outcome == TerminalInput::Outcome::kHungUp) {
-      HungUp();
-    }
+    input.clear();
+    const TerminalInput::Outcome outcome = input_->Wait(input, guard_.wake_fd());
+    router_.Take(input);
+    // A key read together with a resize is judged by the new size.
+    if ((outcome == TerminalInput::Outcome::kWoken || guard_.EventsPending()) && HandleEvents()) Show(pc);
+    if (Route(queue, reader)) return;
+    if (outcome == TerminalInput::Outcome::kHungUp) HungUp();
   }
 }
 

@@ -9,12 +9,17 @@
 //
 // The escape delay that tells a lone Esc from the start of a key's sequence
 // is 25 ms, or ESCDELAY milliseconds from the environment.
+//
+// Bytes are read in the locale's charset; the terminal's bracketed-paste
+// mode is on while the host has the terminal, and InputRouter decides where
+// keys and pastes go.
 #include <termios.h>
 
 #include <memory>
 #include <string>
 
 #include "console/host.h"
+#include "host/input_router.h"
 #include "host/screen_painter.h"
 #include "host/signal_guard.h"
 #include "host/terminal_input.h"
@@ -55,6 +60,9 @@ class TerminalHost : public console::Host {
   bool HandleEvents();  // true when the screen must be shown again
   void Show(const console::Pc& pc);
   void HungUp();
+  // Routes decoded input into `queue` (bell for what is dropped); true when
+  // the queue holds a key.
+  bool Route(console::KeyQueue& queue, InputRouter::Reader reader);
 
   screen* screen_ = nullptr;
   bool have_shell_mode_ = false;
@@ -62,6 +70,9 @@ class TerminalHost : public console::Host {
   SignalGuard guard_;
   ScreenPainter painter_;
   std::unique_ptr<TerminalInput> input_;
+  InputRouter router_;
+  std::string paste_on_;
+  std::string paste_off_;
 };
 
 }  // namespace host

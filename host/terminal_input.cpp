@@ -7,7 +7,30 @@
 
 namespace host {
 
-void TerminalInput::TimeOutIfDue(std::vector<console::PcKey>& keys) {
+namespace {
+
+void KeysOnly(const std::vector<DecodedInput>& input, std::vector<console::PcKey>& keys) {
+  for (const DecodedInput& in : input)
+    if (in.kind == DecodedInput::Kind::kKey) keys.push_back(in.key);
+}
+
+}  // namespace
+
+TerminalInput::Outcome TerminalInput::Poll(std::vector<console::PcKey>& keys) {
+  std::vector<DecodedInput> input;
+  const Outcome outcome = Poll(input);
+  KeysOnly(input, keys);
+  return outcome;
+}
+
+TerminalInput::Outcome TerminalInput::Wait(std::vector<console::PcKey>& keys, int wake_fd) {
+  std::vector<DecodedInput> input;
+  const Outcome outcome = Wait(input, wake_fd);
+  KeysOnly(input, keys);
+  return outcome;
+}
+
+void TerminalInput::TimeOutIfDue(std::vector<DecodedInput>& keys) {
   if (decoder_.pending() && std::chrono::steady_clock::now() - last_input_ >= escape_delay_)
     decoder_.Timeout(keys);
 }
@@ -20,7 +43,7 @@ int TerminalInput::TimeoutMs() const {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-TerminalInput::Outcome TerminalInput::Read(std::vector<console::PcKey>& keys, int wake_fd, bool block) {
+TerminalInput::Outcome TerminalInput::Read(std::vector<DecodedInput>& keys, int wake_fd, bool block) {
   const std::size_t keys_before = keys.size();
   TimeOutIfDue(keys);
   if (keys.size() > keys_before) return Outcome::kKeys;

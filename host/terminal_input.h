@@ -24,14 +24,17 @@ class TerminalInput {
   };
 
   // Reads what is waiting without blocking.
-  Outcome Poll(std::vector<console::PcKey>& keys) { return Read(keys, -1, false); }
+  Outcome Poll(std::vector<DecodedInput>& input) { return Read(input, -1, false); }
   // Blocks until input arrives, the escape delay of pending bytes runs out
   // or `wake_fd` (if not -1) becomes readable.
-  Outcome Wait(std::vector<console::PcKey>& keys, int wake_fd) { return Read(keys, wake_fd, true); }
+  Outcome Wait(std::vector<DecodedInput>& input, int wake_fd) { return Read(input, wake_fd, true); }
+  // The same giving keys only.
+  Outcome Poll(std::vector<console::PcKey>& keys);
+  Outcome Wait(std::vector<console::PcKey>& keys, int wake_fd);
 
  private:
-  Outcome Read(std::vector<console::PcKey>& keys, int wake_fd, bool block);
-  void TimeOutIfDue(std::vector<console::PcKey>& keys);
+  Outcome Read(std::vector<DecodedInput>& input, int wake_fd, bool block);
+  void TimeOutIfDue(std::vector<DecodedInput>& input);
   int TimeoutMs() const;
 
   int fd_;

@@ -127,6 +127,7 @@ void FieldEditor::ResumeField(bool cursor_at_column, uint8_t column, uint8_t edi
 
 int16_t FieldEditor::RunKeys(const std::string& text, uint8_t numeric_only, Cursor& cursor) {
   console::VideoBios& bios = pc_.bios();
+  const console::Keyboard::TextEntry text_entry(pc_.keyboard());
   bool set_shape = true;
   bool place_cursor = true;
   for (;;) {

@@ -32,7 +32,8 @@ screen_ansi | head -3 | grep -q $'\e\\[37m\e\\[40m' || fail "no explicit colours
 
 last_row="   A-N=Change f1=Define f2=Notes f3=Verb f4=Del ENTER=Next BS=Last Q=quit"
 resize 60 20
-wait_for_row 20 "Terminal 60x20 is too small: verbed needs 80x25"
+wait_for_row 19 "Terminal 60x20 is too small: verbed needs 80x24"
+wait_for_row 20 "Keys wait for a larger terminal"
 expect_screen_has "singen                      Type:  1"
 resize 100 30
 wait_gone "too small"
@@ -47,7 +48,7 @@ wait_for_cursor 0,20,1
 send_text "xy"
 wait_for_cursor 2,20,1
 resize 50 10
-wait_for_row 10 "Terminal 50x10 is too small"
+wait_for_row 9 "Terminal 50x10 is too small"
 resize 80 25
 wait_gone "too small"
 send_text "z"

@@ -15,13 +15,18 @@
 #                                (a relative CMD path is taken from the current folder).
 #                                Environment: TERM=$E2E_TERM (default tmux-256color),
 #                                LANG=$E2E_LANG (default C.UTF-8), LC_ALL unset,
-#                                ESCDELAY=$E2E_ESCDELAY only if that is set
+#                                ESCDELAY=$E2E_ESCDELAY and LOCPATH=$E2E_LOCPATH only
+#                                if set.  E2E_SIZE (default 80x25) is the pane's size
 #   send_keys KEY...             tmux send-keys with key names: Enter F1 Left C-c M-x BSpace ...
 #                                (Escape and a further key in one call arrive together and
 #                                read as Alt with that key, as from a real terminal: send
 #                                Escape on its own and wait for what it does)
 #   send_text TEXT               the text typed literally (send-keys -l)
 #   send_bytes HEX...            raw bytes as hex, e.g. send_bytes 1b 5b 5b 41 (Linux console F1)
+#   paste_text TEXT              TEXT pasted as a terminal pastes it: bracketed while the
+#                                program has asked for bracketed paste (paste-buffer -p)
+#   make_locale DIR NAME         compile locale NAME (e.g. de_DE.ISO-8859-1) into DIR, for
+#                                E2E_LOCPATH; needs the locales package, not root
 #   screen_text                  the pane as text, one line per row (trailing blanks cut)
 #   screen_row N                 row N (1..25) of the pane
 #   screen_ansi                  the pane with colour/attribute escapes (capture-pane -e)
@@ -92,23 +97,34 @@ start_in() {
     'set -g status off' \
     'set -g escape-time 10' \
     'set -g remain-on-exit on' \
-    'set -g default-size 80x25' \
+    "set -g default-size ${E2E_SIZE:-80x25}" \
     'set -g history-limit 0' \
     'set -g default-terminal tmux-256color' >"$conf"
   local env_args=(TERM="${E2E_TERM:-tmux-256color}" LANG="${E2E_LANG:-C.UTF-8}")
   if [ -n "${E2E_ESCDELAY:-}" ]; then env_args+=(ESCDELAY="$E2E_ESCDELAY"); fi
+  if [ -n "${E2E_LOCPATH:-}" ]; then env_args+=(LOCPATH="$E2E_LOCPATH"); fi
+  local size=${E2E_SIZE:-80x25}
   local status_file="$_e2e_tmp/status" program cmd
   printf -v program '%q ' env -u LC_ALL -u TMUX -u ESCDELAY "${env_args[@]}" "$@"
   printf -v cmd '%s; echo $? >%q.new && mv %q.new %q' \
     "$program" "$status_file" "$status_file" "$status_file"
   _e2e_started=1
-  _tmux -f "$conf" new-session -d -s e2e -x 80 -y 25 -c "$dir" "$cmd" ||
+  _tmux -f "$conf" new-session -d -s e2e -x "${size%x*}" -y "${size#*x}" -c "$dir" "$cmd" ||
     fail "start_in: tmux could not start"
 }
 
 send_keys() { _tmux send-keys -t "$E2E_PANE" "$@" || fail "send_keys $*"; }
 send_text() { _tmux send-keys -t "$E2E_PANE" -l -- "$1" || fail "send_text $1"; }
 send_bytes() { _tmux send-keys -t "$E2E_PANE" -H "$@" || fail "send_bytes $*"; }
+paste_text() {
+  printf '%s' "$1" | _tmux load-buffer -b e2e-paste - || fail "paste_text: load-buffer"
+  _tmux paste-buffer -p -d -b e2e-paste -t "$E2E_PANE" || fail "paste_text $1"
+}
+make_locale() {
+  local dir=$1 name=$2
+  mkdir -p "$dir" && localedef -i "${name%%.*}" -f "${name#*.}" "$dir/$name" >/dev/null 2>&1
+  [ -e "$dir/$name/LC_CTYPE" ] || fail "make_locale: cannot compile $name (is the locales package installed?)"
+}
 
 screen_text() { _tmux capture-pane -p -t "$E2E_PANE"; }
 screen_ansi() { _tmux capture-pane -p -e -t "$E2E_PANE"; }

@@ -32,16 +32,18 @@ if [ -n "${SIGNAL_STATE:-}" ]; then
   start_in "$dir" bash --norc --noprofile -c "ulimit -c 0; echo \"before: \$($flags)\"; \"\$1\"; s=\$?
 echo \"status=\$s after: \$($flags)\"; exec sleep 600" bash "$verbed"
 
-  _ended() { screen_text | grep -q '^status=[0-9]* after:'; }
+  # A key sent just before the signal may reach the shell after the program
+  # is gone and be echoed in front of the status line.
+  _ended() { screen_text | grep -q 'status=[0-9]* after:'; }
   # Sets STATUS; fails unless the pane is on its main screen with the cursor
   # shown and the terminal mode as before.
   expect_terminal_back() {
     _e2e_poll "$E2E_TIMEOUT" _ended || fail "the program did not end"
-    STATUS=$(screen_text | sed -n 's/^status=\([0-9]*\) after:.*/\1/p')
+    STATUS=$(screen_text | sed -n 's/^.*status=\([0-9]*\) after:.*/\1/p')
     [ "$(pane_flags)" = "0,1" ] || fail "alternate screen, cursor after the end: $(pane_flags)"
     local before after
     before=$(screen_text | sed -n 's/^before: //p')
-    after=$(screen_text | sed -n "s/^status=$STATUS after: //p")
+    after=$(screen_text | sed -n "s/^.*status=$STATUS after: //p")
     [ -n "$before" ] && [ "$before" = "$after" ] || fail "terminal mode before '$before' after '$after'"
   }
   expect_files_untouched() {

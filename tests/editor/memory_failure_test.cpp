@@ -16,7 +16,7 @@ namespace {
 class MemoryFailingHost : public console::HeadlessHost {
  public:
   void WaitForKeys(const console::Pc& pc, console::KeyQueue& queue) override {
-    if (!failed_) {
+    if (!failed_ && keys_left() == 0) {
       failed_ = true;
       throw std::bad_alloc();
     }

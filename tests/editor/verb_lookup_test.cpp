@@ -90,5 +90,53 @@ TEST_F(EditorTest, EveryVerbOfSortedListsIsFoundWithoutAppending) {
   }
 }
 
+// The first entry holding the verb as a pass over the file finds it.
+int32_t FirstInFile(editor::DataFiles& files, const std::string& verb) {
+  for (int32_t number = 1; number <= files.record_count(); ++number) {
+    editor::VerbRecord record;
+    files.ReadEntry(number, record);
+    if (record.Verb == verb) return number;
+  }
+  return 0;
+}
+
+// The verb index is built by the first lookup and then kept in step with
+// every write: it answers as a pass over the file would after each change.
+TEST_F(EditorTest, FirstEntryWithVerbFollowsEveryWrite) {
+  const auto key = [](const char* verb) { return editor::VerbRecord::FitField(verb, 24); };
+  Store({Entry("z"), Entry("b"), Entry("m"), Entry("b"), Entry("a"), Entry("m")});
+  console::Pc pc(host_, dir_.path());
+  editor::DataFiles files(pc.files());
+  files.OpenVerbList();
+  const char* verbs[] = {"a", "b", "m", "z", "q", "nothing"};
+  struct Step {
+    const char* name;
+    int32_t number;     // entry written; 0: nothing written
+    const char* verb;
+    int16_t count = -1;  // record count set afterwards; -1: left
+  };
+  const Step steps[] = {
+      {"as stored", 0, ""},
+      {"the first of two duplicates renamed", 2, "q"},
+      {"the second renamed to what the first was", 4, "q"},
+      {"an entry takes a verb held later on", 1, "m"},
+      {"an entry renamed to itself", 3, "m"},
+      {"appended", 7, "nothing"},
+      {"appended past a gap", 9, "b"},
+      {"the list shortened", 0, "", 5},
+      {"written again after shortening", 5, "z"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.number > 0) {
+      editor::VerbRecord record = Entry(step.verb);
+      files.WriteEntry(step.number, record);
+    }
+    if (step.count >= 0) files.set_record_count(step.count);
+    for (const char* verb : verbs)
+      EXPECT_EQ(files.FirstEntryWithVerb(key(verb)), FirstInFile(files, key(verb))) << verb;
+  }
+}
+
 }  // namespace
 }  // namespace editor_test

@@ -11,84 +11,17 @@
 
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "console/headless_host.h"
 #include "console/pc.h"
+#include "host/pty_screen.h"
 
 namespace host {
 namespace {
-
-// An ncurses screen on a pseudo-terminal of the given type and size; the
-// test reads what was sent to the terminal.
-class PtyScreen {
- public:
-  PtyScreen(const char* term, const char* locale, int rows = 25, int columns = 80) {
-    const char* previous = std::setlocale(LC_ALL, nullptr);
-    saved_locale_ = previous != nullptr ? previous : "C";
-    ok_ = std::setlocale(LC_ALL, locale) != nullptr;
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
-    const int slave = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    if (slave < 0) return;
-    SetSize(rows, columns);
-    out_ = ::fdopen(slave, "w");
-    in_ = ::fdopen(::dup(slave), "r");
-    ::fcntl(master_, F_SETFL, O_NONBLOCK);
-    screen_ = newterm(term, out_, in_);
-    if (screen_ != nullptr) set_term(screen_);
-    ok_ = ok_ && screen_ != nullptr;
-  }
-  ~PtyScreen() {
-    if (screen_ != nullptr) {
-      endwin();
-      delscreen(screen_);
-    }
-    if (out_ != nullptr) std::fclose(out_);
-    if (in_ != nullptr) std::fclose(in_);
-    if (master_ >= 0) ::close(master_);
-    std::setlocale(LC_ALL, saved_locale_.c_str());
-  }
-  PtyScreen(const PtyScreen&) = delete;
-  PtyScreen& operator=(const PtyScreen&) = delete;
-
-  bool ok() const { return ok_; }
-  int output_fd() const { return out_ != nullptr ? ::fileno(out_) : -1; }
-
-  // Everything sent since the last call.
-  std::string Take() {
-    std::string text;
-    char buffer[4096];
-    for (;;) {
-      const ssize_t n = ::read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      text.append(buffer, static_cast<std::size_t>(n));
-    }
-    return text;
-  }
-
-  void Resize(int rows, int columns) {
-    SetSize(rows, columns);
-    resize_term(rows, columns);
-  }
-
- private:
-  void SetSize(int rows, int columns) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ::ioctl(master_, TIOCSWINSZ, &size);
-  }
-
-  std::string saved_locale_;
-  bool ok_ = false;
-  int master_ = -1;
-  std::FILE* out_ = nullptr;
-  std::FILE* in_ = nullptr;
-  SCREEN* screen_ = nullptr;
-};
 
 void Write(console::Pc& pc, int row, int column, const std::string& bytes, uint8_t attribute = 7) {
   for (std::size_t i = 0; i < bytes.size(); ++i)
@@ -208,6 +141,56 @@ TEST_F(ScreenPainterTest, WithoutUtf8EveryByteIsAsciiAndNoCellIsLostToABlank) {
             std::string::npos);
 }
 
+// A Latin-1 locale compiled into a folder of the test's own (localedef, from
+// the locales package), found through LOCPATH.
+class Latin1Locale {
+ public:
+  Latin1Locale() {
+    char folder[] = "/tmp/verbed-locale.XXXXXX";
+    if (::mkdtemp(folder) == nullptr) return;
+    folder_ = folder;
+    const std::string command =
+        "localedef -i de_DE -f ISO-8859-1 '" + folder_ + "/de_DE.ISO-8859-1' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    static_cast<void>(status);  // localedef warns with a status of 1; the files decide
+    ok_ = ::access((folder_ + "/de_DE.ISO-8859-1/LC_CTYPE").c_str(), R_OK) == 0;
+    const char* before = std::getenv("LOCPATH");
+    had_locpath_ = before != nullptr;
+    if (had_locpath_) locpath_ = before;
+    ::setenv("LOCPATH", folder_.c_str(), 1);
+  }
+  ~Latin1Locale() {
+    if (had_locpath_) ::setenv("LOCPATH", locpath_.c_str(), 1);
+    else ::unsetenv("LOCPATH");
+    if (!folder_.empty()) {
+      const int status = std::system(("rm -rf '" + folder_ + "'").c_str());
+      static_cast<void>(status);
+    }
+  }
+  Latin1Locale(const Latin1Locale&) = delete;
+  Latin1Locale& operator=(const Latin1Locale&) = delete;
+  bool ok() const { return ok_; }
+
+ private:
+  std::string folder_;
+  bool ok_ = false;
+  bool had_locpath_ = false;
+  std::string locpath_;
+};
+
+TEST_F(ScreenPainterTest, InALatin1LocaleTheGlyphsLatin1HasGoOutInIt) {
+  Latin1Locale locale;
+  ASSERT_TRUE(locale.ok()) << "localedef could not compile de_DE.ISO-8859-1";
+  PtyScreen pty("xterm-256color", "de_DE.ISO-8859-1");
+  ASSERT_TRUE(pty.ok());
+  painter_.Setup(false, pty.output_fd());
+  // ä ö ü ß Ä Ö Ü é, then box drawing and a smiley, which Latin-1 lacks.
+  Write(pc_, 5, 1, "\x84\x94\x81\xE1\x8E\x99\x9A\x82|\xC4\xB3\xDA\x01|");
+  painter_.Show(pc_);
+  const std::string output = pty.Take();
+  EXPECT_NE(output.find("\xE4\xF6\xFC\xDF\xC4\xD6\xDC\xE9|-|+o|"), std::string::npos);
+}
+
 TEST_F(ScreenPainterTest, ColoursAreAlwaysExplicit) {
   struct Case {
     const char* term;
@@ -315,7 +298,8 @@ TEST_F(ScreenPainterTest, ASmallTerminalShowsANoticeAndTheWholeScreenReturns) {
   painter_.Resized();
   painter_.Show(pc_);
   std::string output = pty.Take();
-  EXPECT_NE(output.find("Terminal 60x20 is too small: verbed needs 80x25"), std::string::npos);
+  EXPECT_NE(output.find("Terminal 60x20 is too small: verbed needs 80x24"), std::string::npos);
+  EXPECT_NE(output.find("Keys wait for a larger terminal"), std::string::npos);
   EXPECT_NE(output.find("FIRST"), std::string::npos);
   pty.Resize(25, 80);
   painter_.Resized();

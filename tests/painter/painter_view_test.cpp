@@ -1,0 +1,272 @@
+// The painter's output as a terminal emulator (libvterm) shows it, update
+// after update: every cell's glyph, colours and attributes, the cursor's
+// place, shape and visibility, and how many writes each update took.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/code_page_437.h"
+#include "console/headless_host.h"
+#include "console/pc.h"
+#include "host/cell_look.h"
+#include "host/pty_screen.h"
+#include "host/screen_painter.h"
+#include "painter/write_counter.h"
+#include "vterm/terminal_model.h"
+
+namespace host {
+namespace {
+
+constexpr int kRows = 25;
+constexpr int kColumns = 80;
+
+// "" when the terminal shows cell (row, column) of the page as it should
+// be in sixteen colours; otherwise what differs.
+std::string CellMismatch(const console::Pc& pc, const TerminalModel& model, int row, int column) {
+  const uint8_t character = pc.CharAt(row + 1, column + 1);
+  const uint8_t attribute = pc.AttributeAt(row + 1, column + 1);
+  const CellLook look = LookOf(attribute, ColourMode::kSixteen);
+  const uint32_t glyph = character == 0 || look.blank ? U' ' : console::Cp437ToUnicode(character);
+  const VTermScreenCell cell = model.Cell(row, column);
+  const uint32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
+  std::string wrong;
+  if (shown != glyph) wrong += " glyph " + std::to_string(shown) + " for " + std::to_string(glyph);
+  if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != look.foreground)
+    wrong += " foreground " + std::to_string(cell.fg.indexed.idx) + " for " + std::to_string(look.foreground);
+  if (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != look.background)
+    wrong += " background " + std::to_string(cell.bg.indexed.idx) + " for " + std::to_string(look.background);
+  if ((cell.attrs.bold != 0) != look.bold) wrong += " bold";
+  if ((cell.attrs.blink != 0) != look.blink) wrong += " blink";
+  if ((cell.attrs.reverse != 0) != look.reverse) wrong += " reverse";
+  if (wrong.empty()) return "";
+  return std::to_string(row + 1) + "," + std::to_string(column + 1) + " (attribute " + std::to_string(attribute) +
+         "):" + wrong;
+}
+
+// Every cell that the terminal shows differently from the page, the first
+// few spelled out.
+std::string ScreenMismatch(const console::Pc& pc, const TerminalModel& model) {
+  int count = 0;
+  std::string first;
+  for (int row = 0; row < kRows; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const std::string wrong = CellMismatch(pc, model, row, column);
+      if (wrong.empty()) continue;
+      if (++count <= 3) first += " [" + wrong + "]";
+    }
+  }
+  return count == 0 ? "" : std::to_string(count) + " cells wrong:" + first;
+}
+
+void Write(console::Pc& pc, int row, int column, const std::string& bytes, uint8_t attribute) {
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    pc.SetCell(row, column + static_cast<int>(i), static_cast<uint8_t>(bytes[i]), attribute);
+}
+
+void SetAttribute(console::Pc& pc, int row, int column, uint8_t attribute) {
+  pc.SetCell(row, column, pc.CharAt(row, column), attribute);
+}
+
+// 1-based, as the editor places it.
+void MoveCursor(console::Pc& pc, int row, int column) {
+  pc.bios().SetCursorPosition(0, static_cast<uint8_t>(row - 1), static_cast<uint8_t>(column - 1));
+}
+
+constexpr console::CursorShape kUnderline{6, 7};
+constexpr console::CursorShape kBlock{0, 7};
+constexpr console::CursorShape kHidden{0x20, 7};
+
+// A screen like the editor's: rows in several attributes, runs of different
+// attributes inside a row, blanks, blink, a bright background, an
+// invisible (black on black) run and the bottom right cell.
+void MixedScreen(console::Pc& pc) {
+  const uint8_t attributes[] = {0x07, 0x70, 0x1E, 0x0F, 0x4F, 0x87, 0x02, 0x00};
+  for (int row = 1; row <= kRows; ++row) {
+    const uint8_t base = attributes[static_cast<std::size_t>(row) % std::size(attributes)];
+    std::string text;
+    for (int column = 0; column < kColumns; ++column)
+      text.push_back(static_cast<char>(column % 7 == 6 ? ' ' : 'a' + (row + column) % 26));
+    Write(pc, row, 1, text, base);
+    Write(pc, row, 30, "MIXED", static_cast<uint8_t>(base ^ 0x3C));
+  }
+  Write(pc, 12, 1, "\xb3\xc4\xda\x18\x19\x1a\x1b", 0x07);  // box and arrow glyphs
+  Write(pc, 25, 75, "LAST!", 0x1F);
+}
+
+// The glyphs in terminal output: what is left after the control sequences
+// (CSI and two-byte Esc ones), counted by character.
+int GlyphsIn(const std::string& output) {
+  int glyphs = 0;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const auto b = static_cast<unsigned char>(output[i]);
+    if (b == 0x1B && i + 1 < output.size() && output[i + 1] == '[') {
+      i = output.find_first_not_of("0123456789;?", i + 2);
+      if (i == std::string::npos) break;
+    } else if (b == 0x1B) {
+      ++i;
+    } else if (b >= 0x20 && (b & 0xC0) != 0x80) {
+      ++glyphs;
+    }
+  }
+  return glyphs;
+}
+
+struct Update {
+  const char* name;
+  std::function<void(console::Pc&, ScreenPainter&)> apply;
+  // Writes the update takes: one, and a second when cells change together
+  // with the cursor's visibility or shape (ncurses cannot take those into
+  // its buffer); none when nothing changed.
+  int writes = 1;
+  // A repaint of the whole screen may need more than ncurses' buffer holds:
+  // then up to this many.
+  int most_writes = 0;
+};
+
+// The kinds of update the editor makes, one after the other.
+std::vector<Update> Updates() {
+  return {
+      {"first paint of a mixed screen",
+       [](console::Pc& pc, ScreenPainter&) {
+         MixedScreen(pc);
+         MoveCursor(pc, 3, 5);
+         pc.bios().SetCursorShape(kUnderline);
+       },
+       2, 3},
+      {"only one cell's attribute changes", [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 4, 10, 0x1E); }},
+      {"one cell's attribute changes back", [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 4, 10, 0x0F); }},
+      {"attribute of a cell in a run of equal ones",
+       [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 9, 31, 0x07); }},
+      {"typing: a character at the cursor, the cursor one right",
+       [](console::Pc& pc, ScreenPainter&) {
+         Write(pc, 3, 5, "Q", 0x70);
+         MoveCursor(pc, 3, 6);
+       }},
+      {"typing the same character in the same attribute again",
+       [](console::Pc& pc, ScreenPainter&) {
+         Write(pc, 3, 6, "Q", 0x70);
+         MoveCursor(pc, 3, 7);
+       }},
+      {"cursor right only", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 3, 8); }},
+      {"cursor left only", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 3, 7); }},
+      {"cursor to another row", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 21, 16); }},
+      {"cursor to the start of the screen", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 1, 1); }},
+      {"cursor to the last column", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 7, 80); }},
+      {"attribute of the cell under the cursor", [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 7, 80, 0x4E); }},
+      {"nothing changed", [](console::Pc&, ScreenPainter&) {}, 0},
+      {"cursor shape block", [](console::Pc& pc, ScreenPainter&) { pc.bios().SetCursorShape(kBlock); }},
+      {"cursor hidden", [](console::Pc& pc, ScreenPainter&) { pc.bios().SetCursorShape(kHidden); }},
+      {"cells change while the cursor is hidden",
+       [](console::Pc& pc, ScreenPainter&) {
+         Write(pc, 2, 10, "hidden", 0x1E);
+         MoveCursor(pc, 20, 3);
+       }},
+      {"the bottom right cell", [](console::Pc& pc, ScreenPainter&) { Write(pc, 25, 80, "#", 0x4F); }},
+      {"cursor shown again elsewhere",
+       [](console::Pc& pc, ScreenPainter&) {
+         pc.bios().SetCursorShape(kUnderline);
+         MoveCursor(pc, 10, 40);
+       },
+       2},
+      {"the next entry: rows rewritten, the cursor to a field",
+       [](console::Pc& pc, ScreenPainter&) {
+         for (int row = 10; row <= 23; ++row) Write(pc, row, 1, std::string(kColumns, ' '), 0x07);
+         Write(pc, 2, 1, "anfangen                    Type:  5139", 0x07);
+         Write(pc, 21, 1, "DEFINITION: to begin, to start", 0x07);
+         Write(pc, 4, 18, "+", 0x70);
+         MoveCursor(pc, 2, 1);
+       }},
+      {"a flag toggle: one attribute run and one character",
+       [](console::Pc& pc, ScreenPainter&) {
+         for (int column = 1; column <= 26; ++column) SetAttribute(pc, 5, column, 0x70);
+         Write(pc, 5, 26, "-", 0x70);
+       }},
+      {"the cursor in a row of wide blank runs", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 15, 33); }},
+      {"terminal contents lost (after a stop)", [](console::Pc&, ScreenPainter& painter) { painter.Invalidate(); },
+       2, 3},
+      {"terminal resized to the same size", [](console::Pc&, ScreenPainter& painter) { painter.Resized(); }, 1, 2},
+  };
+}
+
+TEST(PainterViewTest, EveryUpdateShowsThePageAndCursorExactlyInOneWriteOrTwo) {
+  PtyScreen pty("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty.ok());
+  console::HeadlessHost headless;
+  console::Pc pc(headless);
+  ScreenPainter painter;
+  TerminalModel model(kRows, kColumns);
+  WriteCounter writes(pty.output_fd());
+  painter.Setup(true, pty.output_fd());
+  ASSERT_EQ(painter.colour_mode(), ColourMode::kSixteen);
+  model.Feed(pty.Take());
+  writes.Take();
+
+  for (const Update& update : Updates()) {
+    SCOPED_TRACE(update.name);
+    update.apply(pc, painter);
+    painter.Show(pc);
+    const int written = writes.Take();
+    const std::string output = pty.Take();
+    model.Feed(output);
+    if (update.most_writes > 0) {
+      EXPECT_GE(written, update.writes) << output.size() << " bytes";
+      EXPECT_LE(written, update.most_writes) << output.size() << " bytes";
+    } else {
+      EXPECT_EQ(written, update.writes) << output.size() << " bytes";
+    }
+    if (update.writes == 0) {
+      EXPECT_EQ(output, "");
+    }
+    EXPECT_EQ(ScreenMismatch(pc, model), "");
+    const console::CursorShape shape = pc.bios().cursor_shape();
+    const TerminalModel::Cursor cursor = model.cursor();
+    EXPECT_EQ(cursor.visible, !shape.hidden()) << Describe(cursor);
+    if (!shape.hidden()) {
+      const int cell = pc.bios().CursorCell();
+      EXPECT_EQ(cursor.row, cell / kColumns) << Describe(cursor);
+      EXPECT_EQ(cursor.column, cell % kColumns) << Describe(cursor);
+      EXPECT_EQ(cursor.shape, shape.tall() ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE);
+    }
+  }
+}
+
+// One cell's attribute changing in a screen of mixed attributes reaches the
+// terminal, sent with no more than a few neighbours (ncurses may redraw a
+// cell or two instead of moving the cursor).
+TEST(PainterViewTest, AnAttributeChangeAloneIsSentAndNothingElse) {
+  PtyScreen pty("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty.ok());
+  console::HeadlessHost headless;
+  console::Pc pc(headless);
+  ScreenPainter painter;
+  TerminalModel model(kRows, kColumns);
+  painter.Setup(true, pty.output_fd());
+  MixedScreen(pc);
+  pc.bios().SetCursorShape(kHidden);
+  painter.Show(pc);
+  model.Feed(pty.Take());
+  ASSERT_EQ(ScreenMismatch(pc, model), "");
+
+  struct Case {
+    int row;
+    int column;
+    uint8_t attribute;
+  };
+  const Case cases[] = {{4, 10, 0x1E}, {4, 10, 0x0F}, {1, 1, 0x1F}, {25, 80, 0x07}, {13, 33, 0x8F}, {8, 2, 0x00}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.row) + "," + std::to_string(c.column) + " to " + std::to_string(c.attribute));
+    SetAttribute(pc, c.row, c.column, c.attribute);
+    painter.Show(pc);
+    const std::string output = pty.Take();
+    model.Feed(output);
+    EXPECT_EQ(ScreenMismatch(pc, model), "");
+    const int glyphs = GlyphsIn(output);
+    EXPECT_GE(glyphs, 1);
+    EXPECT_LE(glyphs, 4) << output.size() << " bytes";
+  }
+}
+
+}  // namespace
+}  // namespace host
