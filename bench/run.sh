@@ -19,9 +19,24 @@ build_dir="${BENCH_BUILD:-$source_dir/build-bench}"
 
 # --- what the suite needs from Debian --------------------------------------
 # vim and nano are the editors measured beside verbed; python3 runs the
-# harness; libbenchmark-dev builds the record-sort benchmark.
+# harness and python3-pyte is its terminal emulator; libbenchmark-dev
+# builds the record-sort benchmark; GNU time (package time) gives
+# verbtool's peak memory.
 missing=()
 command -v python3 >/dev/null 2>&1 || missing+=(python3)
+# Debian's own python3 is the one that sees python3-pyte.
+pick_python() {
+  for candidate in /usr/bin/python3 python3; do
+    if command -v "$candidate" >/dev/null 2>&1 && "$candidate" -c "import pyte" >/dev/null 2>&1; then
+      echo "$candidate"
+      return
+    fi
+  done
+  echo python3
+}
+python="$(pick_python)"
+"$python" -c "import pyte" >/dev/null 2>&1 || missing+=(python3-pyte)
+[ -x /usr/bin/time ] || missing+=(time)
 command -v vim >/dev/null 2>&1 || missing+=(vim)
 command -v nano >/dev/null 2>&1 || missing+=(nano)
 dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' \
@@ -37,8 +52,9 @@ if [ ${#missing[@]} -gt 0 ]; then
          "the suite skips what is missing" >&2
   fi
 fi
-if ! command -v python3 >/dev/null 2>&1; then
-  echo "python3 is needed to run the benchmarks" >&2
+python="$(pick_python)"
+if ! "$python" -c "import pyte" >/dev/null 2>&1; then
+  echo "python3 with python3-pyte is needed to run the benchmarks" >&2
   exit 1
 fi
 
@@ -53,8 +69,11 @@ log="$build_dir/bench-build.log"
 if [ -z "$verbed" ]; then
   verbed="$build_dir/verbed"
   echo "building verbed (optimised) in $build_dir ..."
+  # Warnings do not stop the optimised build: GCC 12 at -O3 warns where
+  # the normal builds do not (-Wrestrict inside std::string), and the
+  # figures should not wait for that.
   if cmake -S "$source_dir" -B "$build_dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-       -DVERBED_TESTS=OFF -DVERBED_BENCH="$have_gbench" >"$log" 2>&1 \
+       -DVERBED_TESTS=OFF -DVERBED_BENCH="$have_gbench" -DVERBED_WERROR=OFF >"$log" 2>&1 \
      && cmake --build "$build_dir" --target verbed >>"$log" 2>&1; then
     :
   else
@@ -67,7 +86,7 @@ version="$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo un
 # --- verbed, vim and nano on the pseudo-terminal -----------------------------
 export PYTHONDONTWRITEBYTECODE=1
 # shellcheck disable=SC2086  # BENCH_ARGS is a list of options
-python3 "$here/harness/run_bench.py" --verbed "$verbed" --verbed-version "$version" \
+"$python" "$here/harness/run_bench.py" --verbed "$verbed" --verbed-version "$version" \
   --out "$here/results.md" ${BENCH_ARGS:-}
 status=$?
 
@@ -92,5 +111,42 @@ if [ "${SORT_BENCH_ARGS:-}" != skip ]; then
     echo "record-sort benchmark skipped (needs libbenchmark-dev and a build; see $log)" >&2
   fi
 fi
+# --- verbtool on the largest files -------------------------------------------
+if [ -f "$build_dir/CMakeCache.txt" ] && cmake --build "$build_dir" --target verbtool >>"$log" 2>&1 \
+   && [ -x /usr/bin/time ]; then
+  echo
+  echo "verbtool on the largest files:"
+  "$python" "$here/verbtool/large_files.py" --verbtool "$build_dir/verbtool" --out "$build_dir/verbtool.md" \
+    && { echo; cat "$build_dir/verbtool.md"; } >>"$here/results.md"
+  # verbtool's own speed benchmark (find and export against cat, compact,
+  # notes without line breaks).
+  if [ -f "$here/verbtool/verbtool_bench.py" ]; then
+    echo
+    echo "verbtool speed:"
+    "$python" "$here/verbtool/verbtool_bench.py" --verbtool "$build_dir/verbtool" | tee "$build_dir/verbtool_speed.md"
+    { echo; sed 's/^# /## /;t;s/^## /### /' "$build_dir/verbtool_speed.md"; } >>"$here/results.md"
+  fi
+else
+  echo "verbtool figures skipped (needs a verbtool build and /usr/bin/time; see $log)" >&2
+fi
+
+# --- Google Benchmark programs that other parts of the project add ----------
+# Each runs when its target exists in bench/CMakeLists.txt and is skipped
+# (with a line in the report) until then.  Add a new one to this list.
+#   bench_save_cost: the cost of one durable save.
+for target in bench_save_cost; do
+  if [ "$have_gbench" = ON ] && [ -f "$build_dir/CMakeCache.txt" ] \
+     && cmake --build "$build_dir" --target "$target" >>"$log" 2>&1 && [ -x "$build_dir/bench/$target" ]; then
+    echo
+    echo "$target:"
+    "$build_dir/bench/$target" --benchmark_min_time=0.05 --benchmark_color=false | tee "$build_dir/$target.txt"
+    { echo; echo "## $target (Google Benchmark)"; echo; echo '```'; cat "$build_dir/$target.txt"; echo '```'; } \
+      >>"$here/results.md"
+  else
+    { echo; echo "## $target"; echo; echo "Not measured: no \`$target\` benchmark in this tree yet."; } \
+      >>"$here/results.md"
+  fi
+done
+
 echo "report: $here/results.md"
 exit $status

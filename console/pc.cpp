@@ -33,6 +33,11 @@ void Pc::SetCell(int row, int column, uint8_t character, uint8_t attribute) {
   video_.WriteCell(bios_.TextSegment(), CellOffset(row, column), character, attribute);
 }
 
+void Pc::SetCells(int row, int column, std::string_view text, uint8_t attribute) {
+  video_.WriteCells(bios_.TextSegment(), CellOffset(row, column),
+                    std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), attribute);
+}
+
 std::span<const uint8_t> Pc::TextPage() const {
   return video_.View(bios_.TextSegment(), CellOffset(1, 1), std::size_t{VideoBios::kRows} * VideoBios::kColumns * 2);
 }

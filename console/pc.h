@@ -4,6 +4,7 @@
 // a fresh one around a headless host and a temporary folder.
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "console/file_channels.h"
 #include "console/host.h"
@@ -36,10 +37,13 @@ class Pc {
   uint8_t CharAt(int row, int column) const;
   uint8_t AttributeAt(int row, int column) const;
   void SetCell(int row, int column, uint8_t character, uint8_t attribute);
+  // The characters from (row, column) on along the page, one cell each, as
+  // SetCell for each would leave them.
+  void SetCells(int row, int column, std::string_view text, uint8_t attribute);
   // The 80x25 cells of the active page, character then attribute each.
   std::span<const uint8_t> TextPage() const;
   // Where the active page starts in video memory (an index for
-  // VideoMemory::WrittenSince); meaningful while TextPage() is not empty.
+  // VideoMemory::ChangedSince); meaningful while TextPage() is not empty.
   std::size_t TextPageIndex() const;
   // A screen row's characters as bytes.
   std::string RowText(int row) const;

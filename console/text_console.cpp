@@ -108,9 +108,44 @@ void TextConsole::PrintText(std::string_view text, bool line_end) {
   Touch();
   const int room = kColumns + 1 - column_;
   if (column_ != 1 && static_cast<int64_t>(text.size()) > room) LineBreak();
-  for (const char ch : text) PutCharacter(static_cast<uint8_t>(ch));
+  // Runs of characters that only show go into the row in one piece; what
+  // they leave is what PutCharacter leaves character by character.
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const auto c = static_cast<uint8_t>(text[at]);
+    if (ActsInstead(c)) {
+      PutCharacter(c);
+      ++at;
+      continue;
+    }
+    if (column_ > kColumns) LineBreak();
+    const auto fits = static_cast<std::size_t>(kColumns + 1 - column_);
+    std::size_t end = at;
+    while (end < text.size() && end - at < fits && !ActsInstead(static_cast<uint8_t>(text[end]))) ++end;
+    pc_.SetCells(row_, column_, text.substr(at, end - at), kAttribute);
+    column_ += static_cast<int>(end - at);
+    at = end;
+  }
   if (line_end) LineBreak();
   SyncBiosCursor();
+}
+
+bool TextConsole::ActsInstead(uint8_t c) {
+  switch (c) {
+    case 7:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 28:
+    case 29:
+    case 30:
+    case 31:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void TextConsole::PrintNumber(int16_t value, bool line_end) { PrintText(NumberText(value), line_end); }

@@ -39,6 +39,9 @@ class TextConsole {
 
  private:
   void Touch();  // the first screen operation hides the cursor mark
+  // The control characters that act (bell, tab, line ends, cursor moves,
+  // clear) instead of showing.
+  static bool ActsInstead(uint8_t c);
   void PutCharacter(uint8_t c);
   void PutCell(uint8_t c);
   void ScrollUp();

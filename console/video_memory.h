@@ -5,9 +5,10 @@
 // address outside the buffer reads as 0 and is not written, so no caller can
 // reach memory outside it.
 //
-// Every write also stamps the block of kBlockSize bytes it falls in with a
-// count that only grows, so a reader that remembers the count it last saw
-// can find what was written since without comparing the whole buffer.
+// Every write that changes a byte also stamps the block of kBlockSize bytes
+// it falls in with a count that only grows, so a reader that remembers the
+// count it last saw can find what changed since without comparing the whole
+// buffer (a write of what is there already changes nothing).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +25,9 @@ class VideoMemory {
   void Write(uint16_t segment, uint16_t offset, uint8_t value);
   // A character and its attribute, as two consecutive bytes.
   void WriteCell(uint16_t segment, uint16_t offset, uint8_t character, uint8_t attribute);
+  // Characters `text` from segment:offset on, one cell each, all with
+  // `attribute`: what WriteCell would leave, cell by cell.
+  void WriteCells(uint16_t segment, uint16_t offset, std::span<const uint8_t> text, uint8_t attribute);
   // `length` bytes from segment:offset, or an empty view when they do not
   // all lie inside the buffer.
   std::span<const uint8_t> View(uint16_t segment, uint16_t offset, std::size_t length) const;
@@ -33,20 +37,24 @@ class VideoMemory {
   static std::size_t IndexOf(uint16_t segment, uint16_t offset) { return Linear(segment, offset) - kBaseAddress; }
 
   static constexpr std::size_t kBlockSize = 32;
-  // The count of writes so far (0 before the first); a stamp.
-  uint64_t write_count() const { return write_count_; }
+  // The count of changing writes so far (0 before the first); a stamp.
+  uint64_t change_count() const { return change_count_; }
   // Whether any byte from `index` to `index + length` (indices in the
-  // buffer) was written after the count was `stamp`.
-  bool WrittenSince(std::size_t index, std::size_t length, uint64_t stamp) const;
+  // buffer) changed after the count was `stamp`.
+  bool ChangedSince(std::size_t index, std::size_t length, uint64_t stamp) const;
 
  private:
   static uint32_t Linear(uint16_t segment, uint16_t offset) {
     return (static_cast<uint32_t>(segment) << 4) + offset;
   }
-  void Stamp(uint32_t index) { block_stamps_[index / kBlockSize] = ++write_count_; }
+  void Put(uint32_t index, uint8_t value) {
+    if (bytes_[index] == value) return;
+    bytes_[index] = value;
+    block_stamps_[index / kBlockSize] = ++change_count_;
+  }
 
   std::array<uint8_t, kSize> bytes_{};
-  uint64_t write_count_ = 0;
+  uint64_t change_count_ = 0;
   std::array<uint64_t, kSize / kBlockSize> block_stamps_{};
 };
 

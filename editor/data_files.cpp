@@ -9,6 +9,8 @@
 
 namespace editor {
 
+static_assert(VerbIndex::kVerbSize == VerbRecord::kVerbSize);
+
 void DataFiles::OpenVerbList() {
   channels_.OpenRecordFile(kVerbListFile, kVerbChannel, static_cast<int32_t>(VerbRecord::kSize));
   // One writer per dictionary folder: a second editor, or a verbtool that

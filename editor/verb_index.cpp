@@ -1,32 +1,33 @@
 #include "editor/verb_index.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace editor {
 
 void VerbIndex::Clear() {
   built_ = false;
-  verb_of_.clear();
-  entries_of_.clear();
+  verbs_.clear();
+  verbs_.shrink_to_fit();
 }
 
 void VerbIndex::Set(int32_t number, std::string_view verb) {
-  if (number < 1) return;
-  const auto at = static_cast<std::size_t>(number - 1);
-  if (at >= verb_of_.size()) verb_of_.resize(at + 1);
-  std::string& old = verb_of_[at];
-  if (old == verb && entries_of_.count(old) != 0) return;
-  if (const auto it = entries_of_.find(old); it != entries_of_.end()) {
-    it->second.erase(number);
-    if (it->second.empty()) entries_of_.erase(it);
-  }
-  old.assign(verb);
-  entries_of_[old].insert(number);
+  if (number < 1 || verb.size() != kVerbSize) return;
+  const std::size_t at = static_cast<std::size_t>(number - 1) * kVerbSize;
+  // Entries between the last known one and this one read as blanks: a
+  // gap in the file holds zeros, which no typed verb matches either way.
+  if (verbs_.size() < at + kVerbSize) verbs_.resize(at + kVerbSize, '\0');
+  std::memcpy(verbs_.data() + at, verb.data(), kVerbSize);
 }
 
 int32_t VerbIndex::First(std::string_view verb, int32_t count) const {
-  const auto it = entries_of_.find(std::string(verb));
-  if (it == entries_of_.end() || it->second.empty()) return 0;
-  const int32_t first = *it->second.begin();
-  return first <= count ? first : 0;
+  if (verb.size() != kVerbSize || count < 1) return 0;
+  const std::size_t known = verbs_.size() / kVerbSize;
+  const std::size_t last = std::min(known, static_cast<std::size_t>(count));
+  const char* entry = verbs_.data();
+  for (std::size_t i = 0; i < last; ++i, entry += kVerbSize)
+    if (entry[0] == verb[0] && std::memcmp(entry, verb.data(), kVerbSize) == 0) return static_cast<int32_t>(i + 1);
+  return 0;
 }
 
 }  // namespace editor

@@ -162,12 +162,12 @@ void ScreenPainter::PaintCells(const console::Pc& pc) {
   const console::VideoMemory& video = pc.video();
   const std::size_t page_start = pc.TextPageIndex();
   const bool all = paint_all_ || page_start != painted_page_;
-  if (!all && video.write_count() == painted_stamp_) return;
+  if (!all && video.change_count() == painted_stamp_) return;
   constexpr std::size_t kRowBytes = std::size_t{kColumns} * 2;
   for (int row = 0; row < view_.rows; ++row) {
     const int pc_row = view_.first_pc_row - 1 + row;
     const std::size_t row_start = static_cast<std::size_t>(pc_row) * kRowBytes;
-    if (!all && !video.WrittenSince(page_start + row_start, kRowBytes, painted_stamp_)) continue;
+    if (!all && !video.ChangedSince(page_start + row_start, kRowBytes, painted_stamp_)) continue;
     for (int column = 0; column < view_.columns; ++column) {
       const std::size_t at = row_start + static_cast<std::size_t>(column) * 2;
       const uint8_t character = page[at];
@@ -179,7 +179,7 @@ void ScreenPainter::PaintCells(const console::Pc& pc) {
       PaintCell(row, column, character, attribute);
     }
   }
-  painted_stamp_ = video.write_count();
+  painted_stamp_ = video.change_count();
   painted_page_ = page_start;
   paint_all_ = false;
 }

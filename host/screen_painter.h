@@ -4,7 +4,7 @@
 // at its top left (with a notice when the terminal is too small), and shows
 // the PC cursor with its shape.
 //
-// Each Show looks only at the rows of video memory written since the last
+// Each Show looks only at the rows of video memory changed since the last
 // one, puts only the cells that differ from the painted copy into the
 // window, and lets ncurses send what differs from the terminal in one write
 // from its output buffer (a change of the cursor's visibility or shape

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """How lookup and the exit pass of verbed grow with the size of the list.
 
-Lookup: on dictionaries of 100 to 32,767 entries, F3, the verb typed, then
+Lookup: on dictionaries of 100 to 32,000 entries, F3, the verb typed, then
 Enter; the time is from Enter to the complete repaint of the entry found.
+Hits, the last entry and missing verbs are measured separately.
 Enter on an unchanged entry (next entry, no search) is measured on the same
 list as the floor that the repaint alone costs.
 
@@ -34,7 +35,8 @@ import scenarios as sc  # noqa: E402
 import stats  # noqa: E402
 from pty_session import PtySession, _now  # noqa: E402
 
-LOOKUP_SIZES = (100, 1000, 10000, 32767)
+# The largest leaves room for the entries that the misses append.
+LOOKUP_SIZES = (100, 1000, 10000, 32000)
 PASS_SIZES = (100, 1000, 1363)
 
 
@@ -57,7 +59,18 @@ def _step(session, key, done, timeout_s=5.0, need_bytes=True):
     return result
 
 
+def _lookup(session, verb, check):
+    """F3, the verb, Enter; the KeyResult of Enter (complete when check holds)."""
+    _step(session, sc.F3, lambda s: s.cursor_visible and (s.row, s.col) == (12, 29), 2.0, False)
+    _step(session, verb.encode(), lambda s, v=verb: s.text(12)[29:29 + len(v)] == v, 2.0)
+    return _step(session, sc.ENTER, check)
+
+
 def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0, log=print):
+    """Per list size: hits (verbs the probe sequence finds), the last entry
+    (out of the probes' reach: the exact pass finds it) and misses (verbs in
+    no entry: the exact pass fails and the verb is appended as a new entry),
+    each measured on its own, with Enter without a search as the floor."""
     rows = []
     rng = random.Random(42)
     for n in sizes:
@@ -65,38 +78,52 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
         entries = dictgen.write_dictionary(folder, n)
         session = _start(verbed, folder, quiet_ms)
         try:
-            # The last entries are out of the search's reach by its rules;
-            # look up verbs that it finds.
-            targets = [entries[rng.randrange(0, n - 2)] for _ in range(lookups)]
-            times, misses = [], 0
-            for e in targets:
-                verb = e["verb"]
-                _step(session, sc.F3, lambda s: s.cursor_visible and (s.row, s.col) == (12, 29), 2.0, False)
-                _step(session, verb.encode(), lambda s, v=verb: s.text(12)[29:29 + len(v)] == v, 2.0)
+            hits, last, missing, not_shown = [], [], [], 0
+            # Rounds of one hit, one last entry and one miss, so that the
+            # three share whatever the machine is doing.
+            for k in range(lookups):
+                e = entries[rng.randrange(0, n - 2)]
                 want_def = e["definition"][:30]
-                r = _step(session, sc.ENTER,
-                          lambda s, v=verb, d=want_def: s.text(1).startswith(v + " ") and d in s.text(20))
-                if not r.complete:
-                    misses += 1
-                times.append(r.latency_ns)
+                r = _lookup(session, e["verb"], lambda s, v=e["verb"], d=want_def:
+                            s.text(1).startswith(v + " ") and d in s.text(20))
+                not_shown += 0 if r.complete else 1
+                hits.append(r.latency_ns)
+                e = entries[-1]
+                want_def = e["definition"][:30]
+                r = _lookup(session, e["verb"], lambda s, v=e["verb"], d=want_def:
+                            s.text(1).startswith(v + " ") and d in s.text(20))
+                not_shown += 0 if r.complete else 1
+                last.append(r.latency_ns)
+                verb = "zzmiss%05d" % k  # sorts after every generated verb; in no entry
+                r = _lookup(session, verb, lambda s, v=verb: s.text(1).startswith(v + " "))
+                not_shown += 0 if r.complete else 1
+                missing.append(r.latency_ns)
+            # Back to an early entry (a miss leaves the list's last one
+            # shown, where Enter has nowhere to go).
+            e = entries[0]
+            _lookup(session, e["verb"], lambda s, v=e["verb"]: s.text(1).startswith(v + " "))
             paging = []
             for k in range(lookups):
                 r = _step(session, sc.ENTER, None)
                 paging.append(r.latency_ns)
-            session.send(b"q")
-            session.wait_exit(_now(), 30.0)
+            session.sample_hwm()
             rows.append({
                 "n": n,
-                "median_ns": stats.median(times),
-                "p90_ns": stats.percentile(times, 90),
+                "median_ns": stats.median(hits),
+                "p90_ns": stats.percentile(hits, 90),
+                "last_ns": stats.median(last),
+                "miss_ns": stats.median(missing),
                 "page_ns": stats.median(paging),
-                "misses": misses,
+                "misses": not_shown,
                 "hwm_kb": session.hwm_kb,
             })
-            log("  lookup n=%-6d median %s us (next entry %s us)%s" % (
-                n, stats.us(rows[-1]["median_ns"]), stats.us(rows[-1]["page_ns"]),
-                "  %d lookups did not show the entry" % misses if misses else ""))
+            log("  lookup n=%-6d hit %s us, last entry %s us, missing verb %s us (next entry %s us)%s" % (
+                n, stats.us(rows[-1]["median_ns"]), stats.us(rows[-1]["last_ns"]), stats.us(rows[-1]["miss_ns"]),
+                stats.us(rows[-1]["page_ns"]),
+                "  %d lookups did not show the entry" % not_shown if not_shown else ""))
         finally:
+            # Killed rather than quit: the appended entries would start the
+            # exit pass, which is measured on its own below.
             session.kill()
             shutil.rmtree(folder, ignore_errors=True)
     return rows
@@ -167,14 +194,17 @@ def render(lookup_rows, pass_rows):
         med = [r["median_ns"] for r in lookup_rows]
         search = [max(r["median_ns"] - r["page_ns"], 1.0) for r in lookup_rows]
         out.append("### Lookup (F3, verb, Enter) against list size\n")
-        out.append("| entries | lookup median (us) | lookup p90 (us) | next entry, no search (us) | search share (us) | lookups not shown |")
-        out.append("|---:|---:|---:|---:|---:|---:|")
+        out.append("Medians.  Hit: a verb the probe sequence finds.  Last entry: out of the probes' "
+                   "reach, found by the exact pass.  Missing verb: in no entry, so the exact pass fails "
+                   "and a new entry is appended (its write included).\n")
+        out.append("| entries | hit (us) | hit p90 (us) | last entry (us) | missing verb (us) | next entry, no search (us) | hit's search share (us) | lookups not shown |")
+        out.append("|---:|---:|---:|---:|---:|---:|---:|---:|")
         for r, s in zip(lookup_rows, search):
-            out.append("| %d | %s | %s | %s | %s | %d |" % (
-                r["n"], stats.us(r["median_ns"]), stats.us(r["p90_ns"]), stats.us(r["page_ns"]),
-                stats.us(s), r["misses"]))
+            out.append("| %d | %s | %s | %s | %s | %s | %s | %d |" % (
+                r["n"], stats.us(r["median_ns"]), stats.us(r["p90_ns"]), stats.us(r["last_ns"]),
+                stats.us(r["miss_ns"]), stats.us(r["page_ns"]), stats.us(s), r["misses"]))
         out.append("")
-        out.append("Growth: time ~ n^%.2f over %d..%d entries; (t ratio)/(n log n ratio) = %.4f "
+        out.append("Growth of hits: time ~ n^%.2f over %d..%d entries; (t ratio)/(n log n ratio) = %.4f "
                    "(at most 1: no faster than n log n)." % (
                        stats.growth_exponent(sizes, med), sizes[0], sizes[-1], stats.nlogn_ratio(sizes, med)))
         out.append("")

@@ -1,6 +1,7 @@
-"""The smallest update a terminal program could have sent for one key.
+"""A simple estimate of a small update for one key (not a lower bound:
+insert and delete sequences, and erasing mid-row, can do with fewer bytes).
 
-Given the screen before and after the key (snapshots of vt_screen.Screen),
+Given the screen before and after the key (snapshots of pyte_screen.Screen),
 count the bytes of the cheapest plain xterm output that turns one into the
 other: the changed cells written in place, the cursor moves between them
 (the shortest of an absolute move, a relative move, CR or backspaces), the
@@ -11,7 +12,7 @@ one shifted up or down (paging, a new line at the bottom), a scroll of the
 whole screen followed by the cell writes is tried as well.
 """
 
-from vt_screen import DEFAULT_ATTR
+from pyte_screen import DEFAULT_ATTR
 
 _ATTR_CODES = ((0, "1"), (1, "2"), (2, "3"), (3, "4"), (4, "5"), (5, "7"), (6, "8"))
 

@@ -16,7 +16,7 @@ import struct
 import termios
 import time
 
-from vt_screen import Screen
+from pyte_screen import Screen
 
 ROWS, COLS = 25, 80
 
@@ -209,6 +209,36 @@ class PtySession:
                 return int(f.read().split()[0])
         except (OSError, ValueError, IndexError):
             return None
+
+    def write_calls(self):
+        """write(2)-like system calls the program has made (syscw of
+        /proc/<pid>/io), or None where that cannot be read."""
+        try:
+            with open("/proc/%d/io" % self.pid) as f:
+                for line in f:
+                    if line.startswith("syscw:"):
+                        return int(line.split()[1])
+        except (OSError, ValueError):
+            pass
+        return None
+
+    def late_output(self, quiet_ms):
+        """Waits quiet_ms for output that a finished key should not have;
+        returns (bytes, arrival time of the last of them)."""
+        nbytes, last = 0, None
+        deadline = _now() + int(quiet_ms * 1e6)
+        while True:
+            now = _now()
+            if now >= deadline:
+                return nbytes, last
+            got = self._read_available((deadline - now) / 1e9)
+            if got is None:
+                return nbytes, last
+            data, last = got
+            nbytes += len(data)
+            self.total_bytes += len(data)
+            self.screen.feed(data)
+            deadline = last + int(quiet_ms * 1e6)
 
     def status_field(self, name):
         """A field of /proc/<pid>/status in kB (VmHWM, VmRSS) or as a number."""

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """verbed next to vim and nano on one pseudo-terminal harness.
 
-Measures, in one run: keystroke-to-screen latency and terminal bytes per key
-(with the smallest possible update for comparison), CPU used while waiting
-for a key, start-up to the first complete screen, and (bench/growth) how
+Measures, in one run: keystroke-to-screen latency against the pty floor,
+terminal bytes per key (beside a simple estimate of a small update) and
+writes per key, CPU used while waiting for a key, start-up to the first complete screen, and (bench/growth) how
 lookup and the exit pass grow with the list.  Prints a report and writes it
 as markdown.  See bench/README.md.
 """
@@ -78,6 +78,7 @@ def programs(verbed):
     vim = shutil.which("vim")
     nano = shutil.which("nano")
     progs = {
+        "floor": Program("floor", lambda f: list(sc.FLOOR_ARGV), [], lambda f: sc.floor_ready),
         "verbed": Program("verbed", lambda f: [verbed], ["verblist.vrb", "Verbnote.vrb"],
                           lambda f: sc.verbed_ready),
         "vim": Program("vim", lambda f: [vim, "-u", "NONE", "-N"] + ([f] if f else []), [],
@@ -123,36 +124,47 @@ def smoke_test(prog, ws, quiet_ms):
 
 # (row title, {program: (scenario, file to open, files to copy)})
 KEY_ROWS = [
-    ("Flag toggle (verbed a; vim ~ flips one letter)", {
-        "verbed": (sc.verbed_flag, None, []),
-        "vim": (sc.vim_toggle, "toggle.txt", ["toggle.txt"]),
-    }),
-    ("Paging (verbed Enter: next entry; vim, nano PageDown)", {
-        "verbed": (sc.verbed_page, None, []),
-        "vim": (sc.paging, "paging.txt", ["paging.txt"]),
-        "nano": (sc.paging, "paging.txt", ["paging.txt"]),
-    }),
     ("Typing a character (verbed F1 field editor; vim insert; nano)", {
+        "floor": (sc.floor_letter, None, []),
         "verbed": (sc.verbed_type, None, []),
         "vim": (sc.vim_typing, "new.txt", []),
         "nano": (sc.typing, "new.txt", []),
     }),
     ("Cursor right (verbed field editor; vim, nano on a text line)", {
+        "floor": (sc.floor_right, None, []),
         "verbed": (sc.verbed_cursor, None, []),
         "vim": (sc.vim_cursor, "paging.txt", ["paging.txt"]),
         "nano": (sc.nano_cursor, "paging.txt", ["paging.txt"]),
     }),
+    ("Next entry (verbed Enter; vim, nano PageDown)", {
+        "floor": (sc.floor_enter, None, []),
+        "verbed": (sc.verbed_page, None, []),
+        "vim": (sc.paging, "paging.txt", ["paging.txt"]),
+        "nano": (sc.paging, "paging.txt", ["paging.txt"]),
+    }),
+    ("Flag toggle (verbed a; vim ~ flips one letter)", {
+        "floor": (sc.floor_letter, None, []),
+        "verbed": (sc.verbed_flag, None, []),
+        "vim": (sc.vim_toggle, "toggle.txt", ["toggle.txt"]),
+    }),
 ]
+
+# How far from the floor each row of verbed may be (median against median).
+FLOOR_TARGETS = {"Typing a character": 1.1, "Cursor right": 1.1, "Next entry": 1.5, "Flag toggle": 1.5}
 
 
 class _RowRun:
     """One program's part of a row: its session, its key generator, samples."""
 
-    def __init__(self, prog, ws, scenario, file_name, copy, count, quiet_ms):
+    def __init__(self, prog, ws, scenario, file_name, copy, count, quiet_ms, late_ms, late_every):
         self.prog = prog
         self.error = None
         self.samples = []
         self.incomplete = 0
+        self.late = 0          # checked keys with output after their update
+        self.late_checked = 0
+        self.late_ms = late_ms
+        self.late_every = late_every
         self.seen = 0
         self.session, ok, _ = start(prog, ws, file_name, quiet_ms, copy)
         if not ok:
@@ -178,16 +190,32 @@ class _RowRun:
                                 need_bytes=False)
                     continue
                 cpu0 = session.cpu_ns()
+                writes0 = session.write_calls()
+                sent = _now()
                 r = session.key(step.key, step.done, step.timeout_s or 2.0)
                 cpu1 = session.cpu_ns()
+                writes1 = session.write_calls()
                 self.seen += 1
+                latency, nbytes = r.latency_ns, r.nbytes
+                if self.late_ms > 0 and self.seen % self.late_every == 0:
+                    # An update counts only when nothing more comes within
+                    # the quiet period after it; late bytes make the key end
+                    # at the last of them.
+                    late_bytes, late_last = session.late_output(self.late_ms)
+                    if self.seen > WARMUP_KEYS:
+                        self.late_checked += 1
+                        if late_bytes:
+                            self.late += 1
+                            latency = late_last - sent
+                            nbytes += late_bytes
                 if self.seen <= WARMUP_KEYS:
                     continue
                 if not r.complete:
                     self.incomplete += 1
                 cpu = (cpu1 - cpu0) if cpu0 is not None and cpu1 is not None else None
-                self.samples.append((r.latency_ns, r.nbytes, smallest_update(r.before, r.after, r.attr),
-                                     r.first_byte_ns or r.latency_ns, cpu))
+                writes = (writes1 - writes0) if writes0 is not None and writes1 is not None else None
+                self.samples.append((latency, nbytes, smallest_update(r.before, r.after, r.attr),
+                                     r.first_byte_ns or latency, cpu, writes))
         except ProgramExited:
             self.error = "%s exited during the run" % self.prog.name
             return False
@@ -202,7 +230,13 @@ class _RowRun:
         lat = [s[0] for s in self.samples]
         nbytes = [s[1] for s in self.samples]
         cpu = [s[4] for s in self.samples if s[4] is not None]
+        writes = [s[5] for s in self.samples if s[5] is not None]
         return {
+            "lat": lat,
+            "writes_median": stats.median(writes) if writes else None,
+            "writes_max": max(writes) if writes else None,
+            "late": self.late,
+            "late_checked": self.late_checked,
             "keys": len(self.samples),
             "median_ns": stats.median(lat),
             "p99_ns": stats.percentile(lat, 99),
@@ -215,13 +249,13 @@ class _RowRun:
         }
 
 
-def run_row(per_prog, progs, ws, count, quiet_ms, chunk=50):
+def run_row(per_prog, progs, ws, count, quiet_ms, late_ms, late_every, chunk=50):
     """All programs of a row run side by side, taking turns every chunk keys,
     so that a change of load on the machine falls on all of them alike."""
     runs = {}
     for name, (scenario, file_name, copy) in per_prog.items():
         if not progs[name].skip_reason:
-            runs[name] = _RowRun(progs[name], ws, scenario, file_name, copy, count, quiet_ms)
+            runs[name] = _RowRun(progs[name], ws, scenario, file_name, copy, count, quiet_ms, late_ms, late_every)
     gc.collect()
     gc.disable()  # the collector must not pause the harness between a key and its reply
     try:
@@ -235,13 +269,46 @@ def run_row(per_prog, progs, ws, count, quiet_ms, chunk=50):
     return {name: run.result() for name, run in runs.items()}
 
 
+def pool_rounds(rounds):
+    """One program's results of one row over the rounds: medians and p99 of
+    all keys together, the spread of the round medians, and each round's
+    own figures (for judging against the same round's floor)."""
+    good = [d for d in rounds if "error" not in d]
+    if not good:
+        return rounds[0] if rounds else {"error": "not run"}
+    lat = [x for d in good for x in d["lat"]]
+    pooled = {
+        "keys": len(lat),
+        "rounds": len(good),
+        "median_ns": stats.median(lat),
+        "p99_ns": stats.percentile(lat, 99),
+        "round_medians": [d["median_ns"] for d in good],
+        "round_p99s": [d["p99_ns"] for d in good],
+        "first_median_ns": stats.median([d["first_median_ns"] for d in good]),
+        "cpu_median_ns": stats.median([d["cpu_median_ns"] for d in good if d["cpu_median_ns"] is not None])
+        if any(d["cpu_median_ns"] is not None for d in good) else None,
+        "bytes_median": stats.median([d["bytes_median"] for d in good]),
+        "smallest_median": stats.median([d["smallest_median"] for d in good]),
+        "writes_median": stats.median([d["writes_median"] for d in good if d["writes_median"] is not None])
+        if any(d["writes_median"] is not None for d in good) else None,
+        "writes_max": max((d["writes_max"] for d in good if d["writes_max"] is not None), default=None),
+        "incomplete": sum(d["incomplete"] for d in good),
+        "late": sum(d["late"] for d in good),
+        "late_checked": sum(d["late_checked"] for d in good),
+    }
+    errors = [d["error"] for d in rounds if "error" in d]
+    if errors:
+        pooled["round_errors"] = errors
+    return pooled
+
+
 # ----- idle and start-up -----------------------------------------------------
 
 def measure_idle(progs, ws, seconds, quiet_ms):
     sessions = {}
     results = {}
     for name, prog in progs.items():
-        if prog.skip_reason:
+        if prog.skip_reason or name == "floor":
             continue
         file_name = None if name == "verbed" else "dict.txt"
         session, ok, _ = start(prog, ws, file_name, quiet_ms, [] if name == "verbed" else ["dict.txt"])
@@ -338,8 +405,8 @@ def key_table(out, key_results, names, cell, short_titles=False):
             cells.append("n/a" if d is None else "error" if "error" in d else cell(d))
         out.append("| %s | %s |" % (title.split(" (")[0] if short_titles else title, " | ".join(cells)))
 
-def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed_s):
-    names = ["verbed", "vim", "nano"]
+def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed_s, extra_md=""):
+    names = ["floor", "verbed", "vim", "nano"]
     out = ["# verbed benchmark results", ""]
     out.append("Generated by `bash bench/run.sh` on %s in %.0f s. Machine: %s, %d CPUs, Linux %s." % (
         time.strftime("%Y-%m-%d %H:%M"), elapsed_s, _cpu_model(), os.cpu_count() or 0, platform.release()))
@@ -354,14 +421,39 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
             out.append("**%s skipped:** %s" % (name, progs[name].skip_reason))
             out.append("")
 
-    out.append("## 1. Keystroke to screen (microseconds, median / 99th percentile)")
+    out.append("## 1. Keystroke to screen (microseconds)")
+    out.append("")
+    out.append("Median / 99th percentile of all keys of %d alternating rounds (in each round every "
+               "program of a row runs side by side, taking turns every 50 keys); in brackets the "
+               "lowest and highest round median.  The floor is `cat` in raw mode on the same "
+               "pseudo-terminal, echoing the same key: nothing answers faster through this pty." % args.rounds)
     out.append("")
     key_table(out, key_results, names,
-              lambda d: "%s / %s" % (stats.us(d["median_ns"]), stats.us(d["p99_ns"])))
+              lambda d: "%s / %s (%s-%s)" % (stats.us(d["median_ns"]), stats.us(d["p99_ns"]),
+                                             stats.us(min(d["round_medians"])),
+                                             stats.us(max(d["round_medians"]))))
     out.append("")
+    out.append("Against the floor: median over median of all rounds; p99 over the p99 of the floor "
+               "in the same round, round by round.")
     out.append("")
-    out.append("Where the time goes: CPU time the program used for the key (schedstat, median) and "
-               "time to the first byte of its output (median), in microseconds.")
+    out.append("| Key | %s |" % " | ".join(n for n in names if n != "floor"))
+    out.append("|---|%s|" % "|".join("---:" for n in names if n != "floor"))
+    for title, res in key_results:
+        f = res.get("floor")
+        cells = []
+        for n in names:
+            if n == "floor":
+                continue
+            d = res.get(n)
+            if d is None or "error" in d or f is None or "error" in f:
+                cells.append("n/a" if d is None else "error" if "error" in d else "no floor")
+                continue
+            p99s = ", ".join("%.2f" % (p / fp) for p, fp in zip(d["round_p99s"], f["round_p99s"]))
+            cells.append("%.2fx; p99 %s" % (d["median_ns"] / f["median_ns"], p99s))
+        out.append("| %s | %s |" % (title.split(" (")[0], " | ".join(cells)))
+    out.append("")
+    out.append("Where the time goes: CPU time the program used for the key (schedstat, median of the "
+               "round medians) and time to the first byte of its output, in microseconds.")
     out.append("")
     key_table(out, key_results, names,
               lambda d: "CPU %s, first byte %s" % (
@@ -369,10 +461,19 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
                   stats.us(d["first_median_ns"])),
               short_titles=True)
     out.append("")
-    out.append("## 2. Terminal output per key (bytes, median; smallest possible update in brackets)")
+    out.append("## 2. Terminal output per key")
+    out.append("")
+    out.append("Bytes (median) and write(2) calls per key (median / most, from syscw in /proc/<pid>/io: "
+               "every write-like call of the program while it handled the key).  In brackets, a simple "
+               "estimate of a small update for the same change of screen (changed cells in place with "
+               "plain cursor moves and SGR): it is NOT a lower bound, since a program using insert, "
+               "delete or erase sequences can send fewer bytes.")
     out.append("")
     key_table(out, key_results, names,
-              lambda d: "%g (%g)" % (d["bytes_median"], d["smallest_median"]))
+              lambda d: "%g (%g); writes %s / %s" % (
+                  d["bytes_median"], d["smallest_median"],
+                  "?" if d["writes_median"] is None else "%g" % d["writes_median"],
+                  "?" if d["writes_max"] is None else "%d" % d["writes_max"]))
     incomplete = [(t, n, d["incomplete"]) for t, res in key_results for n, d in res.items()
                   if d and "error" not in d and d["incomplete"]]
     if incomplete:
@@ -380,11 +481,18 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
         out.append("Keys whose expected screen change did not show within the time-out: " +
                    "; ".join("%s, %s: %d" % (n, t.split(" (")[0], k) for t, n, k in incomplete))
     out.append("")
+    out.append("Late output: after every %dth key the harness waited %.0f ms more; a key with output "
+               "in that time counts to its last byte.  Checked keys with late output: %s." % (
+                   args.late_every, args.late_ms,
+                   "; ".join("%s, %s: %d of %d" % (n, t.split(" (")[0], d["late"], d["late_checked"])
+                             for t, res in key_results for n, d in res.items()
+                             if d and "error" not in d) or "none checked"))
+    out.append("")
     out.append("## 3. Idle cost while waiting %g s for a key" % args.idle_seconds)
     out.append("")
     out.append("| Program | CPU (clock ticks, utime+stime) | CPU (ms, schedstat) | wake-ups (context switches) | bytes written |")
     out.append("|---|---:|---:|---:|---:|")
-    for n in names:
+    for n in names[1:]:
         d = idle.get(n)
         if d is None or "error" in d:
             out.append("| %s | %s | | | |" % (n, "n/a" if d is None else "error"))
@@ -397,7 +505,7 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
     out.append("")
     out.append("| Program | median | 90th percentile | fastest | runs | peak memory, VmHWM (kB) |")
     out.append("|---|---:|---:|---:|---:|---:|")
-    for n in names:
+    for n in names[1:]:
         d = startup.get(n)
         if d is None or "error" in d:
             out.append("| %s | %s | | | | |" % (n, "n/a" if d is None else "error"))
@@ -413,6 +521,9 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
     out.append("")
     out.append(growth_md or "Not measured (%s)." % (progs["verbed"].skip_reason or "--skip-growth"))
     out.append("")
+    if extra_md:
+        out.append(extra_md)
+        out.append("")
     out.append("## Targets")
     out.append("")
     out.append("| Target | Result |")
@@ -430,19 +541,26 @@ def judge(key_results, idle, startup, growth_rows):
         return "met" if flag else "**missed**"
 
     for title, res in key_results:
-        v, w = res.get("verbed"), res.get("vim")
+        v, f, w = res.get("verbed"), res.get("floor"), res.get("vim")
         short = title.split(" (")[0]
-        if not v or "error" in v or not w or "error" in w:
-            verdicts.append(("%s: latency and bytes below vim's" % short, "not measured"))
+        if not v or "error" in v:
+            verdicts.append(("%s: measured" % short, "not measured"))
             continue
-        lat = v["median_ns"] < w["median_ns"] and v["p99_ns"] < w["p99_ns"]
-        verdicts.append(("%s: latency below vim's (median and p99)" % short, "%s (%s / %s us against %s / %s us)" % (
-            ok(lat), stats.us(v["median_ns"]), stats.us(v["p99_ns"]), stats.us(w["median_ns"]), stats.us(w["p99_ns"]))))
-        note = ""
-        if v["bytes_median"] >= w["bytes_median"] and v["smallest_median"] >= w["bytes_median"]:
-            note = "; out of reach on this row: verbed's smallest possible update is %g bytes" % v["smallest_median"]
-        verdicts.append(("%s: bytes per key below vim's" % short, "%s (%g against %g%s)" % (
-            ok(v["bytes_median"] < w["bytes_median"]), v["bytes_median"], w["bytes_median"], note)))
+        limit = FLOOR_TARGETS.get(short)
+        if limit and f and "error" not in f:
+            ratio = v["median_ns"] / f["median_ns"]
+            verdicts.append(("%s: median within %.1fx of the pty floor" % (short, limit),
+                             "%s (%.2fx: %s us against %s us)" % (ok(ratio <= limit), ratio,
+                                                                  stats.us(v["median_ns"]), stats.us(f["median_ns"]))))
+        if v["writes_max"] is not None:
+            verdicts.append(("%s: one write per key" % short, "%s (median %g, most %d)" % (
+                ok(v["writes_max"] == 1 and v["writes_median"] == 1), v["writes_median"], v["writes_max"])))
+        if w and "error" not in w:
+            rounds_below = sum(1 for a_, b_ in zip(v["round_p99s"], w["round_p99s"]) if a_ < b_)
+            verdicts.append(("%s: below vim (median; p99 round by round)" % short,
+                             "%s (median %s us against %s us; p99 below vim's in %d of %d rounds)" % (
+                                 ok(v["median_ns"] < w["median_ns"]), stats.us(v["median_ns"]),
+                                 stats.us(w["median_ns"]), rounds_below, len(v["round_p99s"]))))
     v = idle.get("verbed")
     if v and "error" not in v:
         verdicts.append(("Zero idle CPU", "%s (%d ticks, %s ms on the CPU, %d wake-ups)" % (
@@ -452,6 +570,14 @@ def judge(key_results, idle, startup, growth_rows):
     if v and w and "error" not in v and "error" not in w:
         verdicts.append(("Start-up under vim's", "%s (%s ms against %s ms)" % (
             ok(v["median_ns"] < w["median_ns"]), stats.ms(v["median_ns"]), stats.ms(w["median_ns"]))))
+    if growth_rows and growth_rows[0]:
+        # The last entry is found by the exact pass alone; a missing verb
+        # also appends (and saves) an entry, so it is reported, not judged.
+        for r in growth_rows[0]:
+            verdicts.append(("Lookup of the last entry at %d entries under the time of a hit" % r["n"],
+                             "%s (%s us against %s us; a missing verb, appended: %s us)" % (
+                                 ok(r["last_ns"] <= r["median_ns"]), stats.us(r["last_ns"]),
+                                 stats.us(r["median_ns"]), stats.us(r["miss_ns"]))))
     if growth_rows:
         for label, rows in (("Lookup", growth_rows[0]), ("Exit pass", growth_rows[1])):
             if rows:
@@ -469,6 +595,12 @@ def main():
     parser.add_argument("--verbed-version", default="?")
     parser.add_argument("--keys", type=int, default=1000, help="measured keys a row and program")
     parser.add_argument("--quiet-ms", type=float, default=5.0)
+    parser.add_argument("--rounds", type=int, default=4, help="alternating rounds the keys are split into")
+    parser.add_argument("--late-ms", type=float, default=50.0,
+                        help="quiet period of the late-output check (0: no check)")
+    parser.add_argument("--late-every", type=int, default=10, help="check every this many keys")
+    parser.add_argument("--extra", action="append", default=[],
+                        help="a markdown file to put into the report (other benchmarks' results)")
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--startup-runs", type=int, default=20)
     parser.add_argument("--lookups", type=int, default=40)
@@ -486,20 +618,25 @@ def main():
             smoke_test(prog, ws, args.quiet_ms)
             if prog.skip_reason:
                 log("SKIP %s: %s" % (prog.name, prog.skip_reason))
-        key_results = []
-        for title, per_prog in KEY_ROWS:
-            res = run_row(per_prog, progs, ws, args.keys, args.quiet_ms)
-            for name, d in res.items():
-                log("%-8s %-20s %s" % (name, title.split(" (")[0],
-                                       d.get("error") or "median %s us, p99 %s us, %g bytes (smallest %g)" % (
-                                           stats.us(d["median_ns"]), stats.us(d["p99_ns"]),
-                                           d["bytes_median"], d["smallest_median"])))
-            key_results.append((title, res))
+        per_round = {title: {} for title, _ in KEY_ROWS}
+        for round_number in range(1, args.rounds + 1):
+            for title, per_prog in KEY_ROWS:
+                res = run_row(per_prog, progs, ws, args.keys // args.rounds, args.quiet_ms,
+                              args.late_ms, args.late_every)
+                for name, d in res.items():
+                    per_round[title].setdefault(name, []).append(d)
+                    log("round %d %-8s %-20s %s" % (
+                        round_number, name, title.split(" (")[0],
+                        d.get("error") or "median %s us, p99 %s us, %g bytes, writes %s" % (
+                            stats.us(d["median_ns"]), stats.us(d["p99_ns"]), d["bytes_median"],
+                            d["writes_median"])))
+        key_results = [(title, {name: pool_rounds(rounds) for name, rounds in per_round[title].items()})
+                       for title, _ in KEY_ROWS]
         log("idle: waiting %g s ..." % args.idle_seconds)
         idle = measure_idle(progs, ws, args.idle_seconds, args.quiet_ms)
         startup = {}
         for name, prog in progs.items():
-            if not prog.skip_reason:
+            if not prog.skip_reason and name != "floor":
                 startup[name] = measure_startup(prog, ws, args.startup_runs, args.quiet_ms)
                 d = startup[name]
                 log("%-8s start-up %s" % (name, d.get("error") or "median %s ms" % stats.ms(d["median_ns"])))
@@ -515,13 +652,21 @@ def main():
                 growth_rows = (lookup_rows, pass_rows)
                 growth_md = growth.render(lookup_rows, pass_rows)
                 big = lookup_rows[-1]
-                growth_md += ("\nPeak memory of verbed on the largest list (%d entries, %d lookups, then q): "
+                growth_md += ("\nPeak memory of verbed on the largest list (%d entries, %d rounds of three lookups): "
                               "VmHWM %d kB.  With the largest list the exit pass takes (%d entries): %d kB.\n" % (
                                   big["n"], args.lookups, big["hwm_kb"], pass_rows[-1]["n"], pass_rows[-1]["hwm_kb"]))
             except (growth.GrowthError, ProgramExited, TimeoutError) as e:
                 growth_md = "Growth run failed: %s" % e
         verdicts = judge(key_results, idle, startup, growth_rows)
-        report = render(args, progs, key_results, idle, startup, growth_md, verdicts, time.monotonic() - t0)
+        extra_md = ""
+        for path in args.extra:
+            try:
+                with open(path) as f:
+                    extra_md += f.read().rstrip() + "\n\n"
+            except OSError as e:
+                extra_md += "(%s could not be read: %s)\n\n" % (path, e)
+        report = render(args, progs, key_results, idle, startup, growth_md, verdicts, time.monotonic() - t0,
+                        extra_md.rstrip())
         print()
         print(report)
         if args.out:

@@ -89,6 +89,31 @@ def verbed_cursor(session, count, entries=None, per_line=60):
         yield Step(ENTER, False, _field_closed, 2.0)
 
 
+# ----- the pty floor ---------------------------------------------------------
+
+# cat in raw mode on the same pseudo-terminal: each key comes straight back.
+# Nothing can answer a key faster through this pty, so its latency is the
+# floor the editors are judged against.
+FLOOR_ARGV = ["sh", "-c", "stty raw -echo && printf READY && exec cat"]
+
+
+def floor_ready(screen):
+    return screen.find("READY") >= 0
+
+
+def floor_keys(make_key):
+    """count keys, each complete when its echo has arrived and gone quiet."""
+    def scenario(session, count, entries=None):
+        for _ in range(count):
+            yield Step(make_key(session), True, lambda s: True)
+    return scenario
+
+
+floor_letter = floor_keys(lambda s: b"a")
+floor_enter = floor_keys(lambda s: ENTER)
+floor_right = floor_keys(lambda s: s.arrow("right"))
+
+
 # ----- vim and nano ----------------------------------------------------------
 
 def _typed(row, col, ch):

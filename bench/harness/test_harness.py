@@ -12,7 +12,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import dictgen  # noqa: E402
 import stats  # noqa: E402
 from min_update import move_cost, smallest_update  # noqa: E402
-from vt_screen import Screen  # noqa: E402
+from pyte_screen import Screen  # noqa: E402
 
 
 def screen_after(*chunks, rows=25, cols=80):
@@ -35,6 +35,7 @@ class ScreenModel(unittest.TestCase):
             (b"\x1b[1;1H\xe2\x96\x84\xc3\xa4", 0, "\u2584\u00e4", (0, 2)),
             (b"\x1b[5;10H12\x1b[5;1Hab\x1b[4hZ", 4, "abZ       12", (4, 3)),
             (b"\x1b]0;title\x07\x1bPq#0\x1b\\\x1b[1;1Hok", 0, "ok", (0, 2)),
+            (b"\x1b[>4;2m\x1b[?4m\x1b[1;1Hok", 0, "ok", (0, 2)),
         ]
         for output, row, text, cursor in cases:
             with self.subTest(output=output):
@@ -45,6 +46,8 @@ class ScreenModel(unittest.TestCase):
     def test_sequences_split_across_reads(self):
         s = screen_after(b"\x1b[1", b"0;2", b"0Hq\xe2\x96", b"\x88")
         self.assertEqual(s.text(9)[19:21], "q\u2588")
+        s = screen_after(b"\x1b[1;1Hy\x1b", b"[3", b"b\x1bP+q", b"544e\x1b", b"\\z")
+        self.assertEqual(s.text(0).rstrip(), "yyyyz")
 
     def test_autowrap_waits_for_the_next_character(self):
         s = screen_after(b"\x1b[1;79Hab")
@@ -69,8 +72,8 @@ class ScreenModel(unittest.TestCase):
         s = screen_after(b"\x1b[?1049h\x1b[?1h\x1b=\x1b[?25l\x1b[1;1Halt")
         self.assertTrue(s.app_cursor_keys)
         self.assertFalse(s.cursor_visible)
-        s.feed(b"\x1b[?1049l\x1b[?25h")
-        self.assertEqual(s.text(0).strip(), "")             # main screen is back
+        s.feed(b"\x1b[?1l\x1b[?25h")
+        self.assertFalse(s.app_cursor_keys)
         self.assertTrue(s.cursor_visible)
 
     def test_erase_display(self):

@@ -58,6 +58,28 @@ TEST_F(TextConsoleTest, LongTextFromColumn2RunsOverTwoRows) {
   EXPECT_EQ(pc_.CharAt(3, 2), ' ');
 }
 
+// A text that runs over row ends, with control characters among its
+// characters and a scroll at the bottom.
+TEST_F(TextConsoleTest, LongTextWithControlsRunsOverRowsAndScrolls) {
+  pc_.SetCell(25, 1, 'Z', 7);
+  screen_.MoveCursor(23, 1);
+  // 80 a on row 23, 70 on row 24; Ctrl-] steps back one and b overwrites.
+  screen_.PrintText(std::string(150, 'a') + "\x1d" + "b", false);
+  EXPECT_EQ(Row(23), std::string(80, 'a'));
+  EXPECT_EQ(Row(24), std::string(69, 'a') + "b" + std::string(10, ' '));
+  EXPECT_EQ(screen_.column(), 71);
+  // 17 characters do not fit into the 10 left: the next row, by a scroll;
+  // the tab fills column 16 and stops at 17.
+  screen_.PrintText(std::string(15, 'c') + "\t" + "d", false);
+  EXPECT_EQ(Row(22), std::string(80, 'a'));
+  EXPECT_EQ(Row(23), std::string(69, 'a') + "b" + std::string(10, ' '));
+  EXPECT_EQ(Row(24), std::string(15, 'c') + " d" + std::string(63, ' '));
+  EXPECT_EQ(screen_.row(), 24);
+  EXPECT_EQ(screen_.column(), 18);
+  EXPECT_EQ(pc_.CharAt(25, 1), 'Z');
+  EXPECT_EQ(pc_.bios().CursorCell(), 23 * 80 + 17);
+}
+
 TEST_F(TextConsoleTest, PrintSpacesMovesOnOrWrapsToTheTargetColumn) {
   struct Case {
     int column;
