@@ -30,8 +30,9 @@
 # sanitizers for one input here (line feeds in a note scroll the screen), so
 # its bound is 30 s: still far from a hang.  An input of 16 KiB
 # may stand for up to 16 MiB of export (an entry shows up to 32767 bytes of
-# note), so 512 MiB for one allocation is out of any proportion; real runs
-# stay below 100 ms and 300 MiB.  fuzz/README.md says more.
+# note), so 512 MiB for one allocation is out of any proportion; over the
+# inputs of an hour's runs of each, no input took a second and no process
+# grew past 450 MiB.  fuzz/README.md says more.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
