@@ -26,10 +26,6 @@ void FolderCompaction::Replace(const std::string& name, const std::string& bytes
   } catch (const console::ErrorStop& stop) {
     throw ToolError(folder_.Shown(name) + ": " + stop.message());
   }
-  // When the backup was already a second name of the file (a run killed
-  // after making it), the rename of the new backup over it does nothing
-  // (rename(2) of two links to one file) and leaves that name behind.
-  if (!backup.empty()) files_.Unlink(backup + ".new");
 }
 
 bool FolderCompaction::JournalExists() {
