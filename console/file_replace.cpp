@@ -73,6 +73,10 @@ int MakeBackup(HostFiles& files, const std::string& file, const std::string& bac
     files.Unlink(temporary);  // `backup` may be a folder, say
     return rc;
   }
+  // When the backup already was a second name of the file (a run killed
+  // after making it), the rename of two names of one file does nothing and
+  // leaves the temporary name behind.
+  if (files.ModeOf(temporary) >= 0) files.Unlink(temporary);
   return files.SyncFolderOf(backup);
 }
 

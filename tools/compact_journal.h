@@ -13,6 +13,8 @@ namespace tools {
 inline constexpr const char* kCompactJournal = "verbtool-compact.journal";
 
 struct CompactJournal {
+  uint64_t old_list_size = 0;  // the verb list being replaced
+  uint64_t old_list_checksum = 0;
   uint64_t old_notes_size = 0;  // the notes file being replaced
   uint64_t old_notes_checksum = 0;
   uint64_t notes_size = 0;  // the new one
@@ -25,9 +27,10 @@ struct CompactJournal {
   // Whether `notes` is the notes file this journal was written for.
   bool DescribesNotes(std::string_view notes) const;
   bool DescribesOldNotes(std::string_view notes) const;
+  bool DescribesOldList(std::string_view list) const;
 };
 
-// FNV-1a, 64 bits: tells the old notes file from the new one.
-uint64_t NotesChecksum(std::string_view bytes);
+// FNV-1a, 64 bits: tells the old files from the new ones.
+uint64_t FileChecksum(std::string_view bytes);
 
 }  // namespace tools

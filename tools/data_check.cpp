@@ -54,7 +54,11 @@ class Checker {
   void Add(int64_t entry, std::string message) { findings_.push_back({entry, std::move(message)}); }
 
   std::string Shown(const std::string& verb) const {
-    return "\"" + EncodeTsvText(verb, codec_, TrailingBlanks::kDrop) + "\"";
+    // Appended, not added up: GCC 12 at -O3 warns falsely on "\"" + text.
+    std::string shown = "\"";
+    shown += EncodeTsvText(verb, codec_, TrailingBlanks::kDrop);
+    shown += '"';
+    return shown;
   }
 
   static bool Before(const editor::VerbRecord& a, const editor::VerbRecord& b) {

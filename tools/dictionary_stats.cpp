@@ -19,14 +19,16 @@ void Consider(Longest& longest, std::size_t entry, std::string_view text) {
   if (text.size() > longest.length) longest = {entry, text.size(), std::string(text)};
 }
 
-}  // namespace
-
-std::string FlagName(std::size_t k) {
+// A flag's label on the entry screen without its letter and colon:
+// "Strong verb" for A.
+std::string LabelName(std::size_t k) {
   std::string_view label = editor::kFlagLabels[k];
   label.remove_prefix(4);  // "(A) "
   while (!label.empty() && (label.back() == ' ' || label.back() == ':')) label.remove_suffix(1);
   return std::string(label);
 }
+
+}  // namespace
 
 DictionaryStats ComputeStats(const DataImage& image) {
   DictionaryStats stats;
@@ -71,7 +73,11 @@ DictionaryStats ComputeStats(const DataImage& image) {
 
 namespace {
 std::string Quoted(const Longest& longest, const Cp437Codec& codec) {
-  return "\"" + EncodeTsvText(longest.text, codec, TrailingBlanks::kEscape) + "\"";
+  // Appended, not added up: GCC 12 at -O3 warns falsely on "\"" + text.
+  std::string quoted = "\"";
+  quoted += EncodeTsvText(longest.text, codec, TrailingBlanks::kEscape);
+  quoted += '"';
+  return quoted;
 }
 }  // namespace
 
@@ -80,7 +86,7 @@ void WriteStatsText(const DictionaryStats& s, const Cp437Codec& codec, std::ostr
   if (s.tail_bytes > 0) out << "partial record after the last entry: " << s.tail_bytes << " bytes\n";
   out << "flags:\n";
   for (std::size_t k = 0; k < s.flags.size(); ++k) {
-    std::string name = FlagName(k);
+    std::string name = LabelName(k);
     name.resize(std::max<std::size_t>(name.size(), 22), ' ');
     out << "  " << static_cast<char>('A' + k) << "  " << name << s.flags[k] << "\n";
   }
@@ -105,7 +111,7 @@ void WriteStatsJson(const DictionaryStats& s, const Cp437Codec& codec, std::ostr
   json["tail_bytes"] = s.tail_bytes;
   nlohmann::ordered_json flags = nlohmann::ordered_json::object();
   for (std::size_t k = 0; k < s.flags.size(); ++k)
-    flags[std::string(1, static_cast<char>('A' + k))] = {{"name", FlagName(k)}, {"entries", s.flags[k]}};
+    flags[std::string(1, static_cast<char>('A' + k))] = {{"name", LabelName(k)}, {"entries", s.flags[k]}};
   json["flags"] = flags;
   json["notes"] = {{"bytes", s.notes_bytes}, {"shown", s.shown_bytes}, {"unshown", s.notes_bytes - s.shown_bytes}};
   json["windows"] = {{"with_note", s.with_note}, {"shared", s.shared}, {"overlapping", s.overlapping}};

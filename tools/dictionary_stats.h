@@ -34,8 +34,4 @@ DictionaryStats ComputeStats(const DataImage& image);
 void WriteStatsText(const DictionaryStats& stats, const Cp437Codec& codec, std::ostream& out);
 void WriteStatsJson(const DictionaryStats& stats, const Cp437Codec& codec, std::ostream& out);
 
-// A flag's label on the entry screen without its letter and colon:
-// "Strong verb" for A.
-std::string FlagName(std::size_t k);
-
 }  // namespace tools

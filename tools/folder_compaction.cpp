@@ -38,7 +38,8 @@ bool FolderCompaction::JournalExists() {
 Recovery FolderCompaction::Recover() {
   // New files of a run cut short before their rename; ours while we hold
   // the lock.
-  for (const char* name : {kCompactJournal, editor::kNotesFile, editor::kVerbListFile})
+  for (const char* name :
+       {kCompactJournal, editor::kNotesFile, editor::kVerbListFile, kNotesBackup, editor::ExitPass::kBackupFile})
     files_.Unlink(std::string(name) + ".new");
   if (!JournalExists()) return Recovery::kNone;
   const auto journal = CompactJournal::Decode(folder_.ReadWhole(kCompactJournal));
@@ -46,9 +47,16 @@ Recovery FolderCompaction::Recover() {
     throw ToolError(folder_.Shown(kCompactJournal) + ": not a journal of verbtool compact; nothing changed");
   const std::string notes = folder_.ReadWhole(editor::kNotesFile);
   if (journal->DescribesNotes(notes)) {
-    // The notes were replaced: the verb list that goes with them follows.
-    if (folder_.ReadWhole(editor::kVerbListFile) != journal->verb_list)
+    // The notes were replaced: the verb list that goes with them follows,
+    // in place of the old one only; a list changed since is left alone.
+    const std::string list = folder_.ReadWhole(editor::kVerbListFile);
+    if (list != journal->verb_list) {
+      if (!journal->DescribesOldList(list))
+        throw ToolError(folder_.Shown(editor::kVerbListFile) + " changed after an interrupted compact: it is " +
+                        "neither the old nor the new verb list that " + folder_.Shown(kCompactJournal) +
+                        " names; nothing changed (see verbtool(1), COMPACT AND A CRASH)");
       Replace(editor::kVerbListFile, journal->verb_list, editor::ExitPass::kBackupFile);
+    }
     files_.Unlink(kCompactJournal);
     files_.SyncFolder();
     return Recovery::kFinished;
@@ -61,7 +69,7 @@ Recovery FolderCompaction::Recover() {
   }
   throw ToolError(folder_.Shown(editor::kNotesFile) + " changed after an interrupted compact: it is neither the old " +
                   "nor the new notes file that " + folder_.Shown(kCompactJournal) +
-                  " names; nothing changed (see verbtool(1), COMPACT)");
+                  " names; nothing changed (see verbtool(1), COMPACT AND A CRASH)");
 }
 
 CompactResult FolderCompaction::Run(bool notes) {
@@ -102,10 +110,12 @@ CompactResult FolderCompaction::Run(bool notes) {
   // The journal decides the new pair before either file is touched; see
   // Recover for what the next run makes of each step.
   CompactJournal journal;
+  journal.old_list_size = list_bytes.size();
+  journal.old_list_checksum = FileChecksum(list_bytes);
   journal.old_notes_size = old_notes.size();
-  journal.old_notes_checksum = NotesChecksum(old_notes);
+  journal.old_notes_checksum = FileChecksum(old_notes);
   journal.notes_size = compacted.notes.size();
-  journal.notes_checksum = NotesChecksum(compacted.notes);
+  journal.notes_checksum = FileChecksum(compacted.notes);
   journal.verb_list = new_list;
   Replace(kCompactJournal, journal.Encode(), "");
   try {

@@ -26,11 +26,9 @@
 #include "tools/folder_source.h"
 #include "tools/import_builder.h"
 #include "tools/language_tag.h"
-#include "tools/json_format.h"
 #include "tools/quote_input.h"
 #include "tools/terminal_width.h"
 #include "tools/tool_error.h"
-#include "tools/tsv_format.h"
 
 namespace tools {
 namespace {

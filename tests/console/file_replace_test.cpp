@@ -71,6 +71,17 @@ TEST_F(FileReplaceTest, TheOldContentsBecomeTheBackupAndAnOlderBackupGoes) {
   EXPECT_EQ(Others({"list", "list.bak"}), std::vector<std::string>{});
 }
 
+// A run killed after linking the backup leaves it as a second name of the
+// list; the next replacement must still leave only the two names.
+TEST_F(FileReplaceTest, ABackupThatIsAlreadyALinkToTheListLeavesNoTemporary) {
+  dir_.Write("list", "old");
+  ASSERT_EQ(::link(dir_.File("list").c_str(), dir_.File("list.bak").c_str()), 0);
+  EXPECT_EQ(Replace(files_), "");
+  EXPECT_EQ(dir_.Read("list"), Text(kNew));
+  EXPECT_EQ(dir_.Read("list.bak"), "old");
+  EXPECT_EQ(Others({"list", "list.bak"}), std::vector<std::string>{});
+}
+
 TEST_F(FileReplaceTest, WhereLinksFailTheBackupIsACopy) {
   // FAT and exFAT, other file systems, network mounts, too many links.
   for (const int error : {EPERM, EXDEV, EOPNOTSUPP, EMLINK, ENOSYS, EEXIST}) {

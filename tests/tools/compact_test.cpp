@@ -22,6 +22,7 @@
 #include "tools/compact_journal.h"
 #include "tools/folder_compaction.h"
 #include "tools/list_compaction.h"
+#include "tools/note_windows.h"
 #include "tools/notes_compaction.h"
 
 namespace {
@@ -271,10 +272,12 @@ class CompactRecoveryTest : public ::testing::Test {
     new_list_ = image.VerbListBytes();
     new_notes_ = notes.notes;
     ASSERT_EQ(new_notes_, "xyabc");
+    journal_.old_list_size = old_list_.size();
+    journal_.old_list_checksum = tools::FileChecksum(old_list_);
     journal_.old_notes_size = old_.notes.size();
-    journal_.old_notes_checksum = tools::NotesChecksum(old_.notes);
+    journal_.old_notes_checksum = tools::FileChecksum(old_.notes);
     journal_.notes_size = new_notes_.size();
-    journal_.notes_checksum = tools::NotesChecksum(new_notes_);
+    journal_.notes_checksum = tools::FileChecksum(new_notes_);
     journal_.verb_list = new_list_;
   }
   // The folder as a crash at some step leaves it.
@@ -298,12 +301,28 @@ class CompactRecoveryTest : public ::testing::Test {
 TEST_F(CompactRecoveryTest, BeforeTheNotesWereReplacedTheWorkIsUndoneAndDoneAgain) {
   Leave(old_list_, old_.notes);
   folder_.Write(std::string(editor::kNotesFile) + ".new", "half a new notes fi");
+  folder_.Write(std::string(tools::kNotesBackup) + ".new", "half a backup");
   const auto result = RunTool({"-C", folder_.path(), "compact", "--notes"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_NE(result.out.find("interrupted compact was undone"), std::string::npos) << result.out;
   ExpectNewPair();
   EXPECT_FALSE(folder_.Exists(std::string(editor::kNotesFile) + ".new"));
+  EXPECT_FALSE(folder_.Exists(std::string(tools::kNotesBackup) + ".new"));
   EXPECT_EQ(folder_.Read(tools::kNotesBackup), old_.notes);
+}
+
+// Killed after the backup of the notes was made (a second name of the old
+// notes file) and before the rename: the next backup is made over a name
+// of the very same file.
+TEST_F(CompactRecoveryTest, ABackupThatIsAlreadyTheFileLeavesNoTemporaryName) {
+  Leave(old_list_, old_.notes);
+  ASSERT_EQ(::link(folder_.File(editor::kNotesFile).c_str(), folder_.File(tools::kNotesBackup).c_str()), 0);
+  const auto result = RunTool({"-C", folder_.path(), "compact", "--notes"});
+  ASSERT_EQ(result.status, 0) << result.err;
+  ExpectNewPair();
+  EXPECT_EQ(folder_.Read(tools::kNotesBackup), old_.notes);
+  EXPECT_FALSE(folder_.Exists(std::string(tools::kNotesBackup) + ".new"));
+  EXPECT_FALSE(folder_.Exists(std::string(editor::ExitPass::kBackupFile) + ".new"));
 }
 
 TEST_F(CompactRecoveryTest, AfterTheNotesWereReplacedTheVerbListFollowsEvenWithoutNotes) {
@@ -340,17 +359,20 @@ TEST_F(CompactRecoveryTest, AfterBothRenamesOnlyTheJournalGoes) {
   EXPECT_EQ(folder_.Read(editor::ExitPass::kBackupFile), old_list_) << "the backup of the old list stays";
 }
 
-TEST_F(CompactRecoveryTest, NotesChangedSinceOrABrokenJournalAreLeftForTheUser) {
-  for (const bool broken : {false, true}) {
-    SCOPED_TRACE(broken ? "broken journal" : "notes changed");
-    Leave(old_list_, broken ? old_.notes : new_notes_ + "typed later");
-    if (broken) folder_.Write(tools::kCompactJournal, journal_.Encode().substr(0, 30));
+TEST_F(CompactRecoveryTest, FilesChangedSinceOrABrokenJournalAreLeftForTheUser) {
+  enum Kind { kNotesChanged, kListChanged, kBroken };
+  for (const Kind kind : {kNotesChanged, kListChanged, kBroken}) {
+    SCOPED_TRACE(kind);
+    Leave(kind == kListChanged ? old_list_ + std::string(96, 'e') : old_list_,
+          kind == kBroken ? old_.notes : kind == kNotesChanged ? new_notes_ + "typed later" : new_notes_);
+    if (kind == kBroken) folder_.Write(tools::kCompactJournal, journal_.Encode().substr(0, 30));
+    const std::string list = folder_.Read(editor::kVerbListFile);
     const std::string journal = folder_.Read(tools::kCompactJournal);
     const std::string notes = folder_.Read(editor::kNotesFile);
     const auto result = RunTool({"-C", folder_.path(), "compact", "--notes"});
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("nothing changed"), std::string::npos) << result.err;
-    EXPECT_EQ(folder_.Read(editor::kVerbListFile), old_list_);
+    EXPECT_EQ(folder_.Read(editor::kVerbListFile), list);
     EXPECT_EQ(folder_.Read(editor::kNotesFile), notes);
     EXPECT_EQ(folder_.Read(tools::kCompactJournal), journal);
   }
@@ -424,6 +446,42 @@ TEST(CompactTest, AFolderThatIsNotThereIsNamed) {
       const auto result = tools_test::RunTool(args);
       EXPECT_EQ(result.status, 2);
       EXPECT_EQ(result.err, "verbtool: " + dir + ": " + reason + "\n") << command;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Random windows of every kind over random notes: after the cut every
+// entry shows what it showed, and the file holds only shown bytes (and at
+// most the one byte that keeps a window at its end loadable).
+TEST(CompactNotesTest, RandomWindowsShowTheSameTextInOnlyTheShownBytes) {
+  std::mt19937 random(1363);
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::uniform_int_distribution<int> size_of(0, 300);
+    std::string notes(static_cast<std::size_t>(size_of(random)), '\0');
+    for (char& c : notes) c = static_cast<char>(random() % 256);
+    const auto size = static_cast<int32_t>(notes.size());
+    std::uniform_int_distribution<int32_t> start_of(-3, size + 5);
+    std::uniform_int_distribution<int> length_of(-3, 60);
+    std::vector<editor::VerbRecord> entries;
+    const int count = 1 + static_cast<int>(random() % 12);
+    for (int i = 0; i < count; ++i)
+      entries.push_back(tools_test::Entry("v", 0, start_of(random), static_cast<int16_t>(length_of(random))));
+    const auto result = tools::CompactNotes(entries, notes);
+    const auto shown = tools::ShownBytes(entries, notes.size());
+    uint64_t shown_total = 0;
+    for (const auto& range : shown) shown_total += range.end - range.begin;
+    EXPECT_GE(result.notes.size(), shown_total);
+    EXPECT_LE(result.notes.size(), shown_total + 1);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      EXPECT_EQ(tools::DataImage::LoadNoteWindow(result.notes, result.entries[i]),
+                tools::DataImage::LoadNoteWindow(notes, entries[i]))
+          << "entry " << i + 1 << " at " << entries[i].NoteStart << "," << entries[i].NoteLength;
+      EXPECT_EQ(result.entries[i].NoteLength, entries[i].NoteLength);
     }
   }
 }
