@@ -68,7 +68,7 @@ bench: build
 
 # Each libFuzzer target for a bounded time (seconds: FUZZ_SECONDS).
 fuzz:
-	@$(DEPS) build fuzz
+	@$(DEPS) build tools fuzz
 	@bash scripts/fuzz.sh
 
 # The Debian package, built from a copy of the tracked files in $(DEB_BUILD)

@@ -89,7 +89,10 @@ void FileChannels::Write(Channel& c, int64_t start, const uint8_t* in, std::size
   // bytes can be taken back: a record is never left half old, half new.
   const int64_t old_size = files_.Size(c.fd);
   std::vector<uint8_t> old_bytes(count);
-  const ssize_t old_n = old_size < 0 ? -1 : files_.ReadAt(c.fd, old_bytes.data(), count, start);
+  // Past the end there is nothing to keep (an append): no read for it.
+  const ssize_t old_n = old_size < 0       ? -1
+                        : start >= old_size ? 0
+                                            : files_.ReadAt(c.fd, old_bytes.data(), count, start);
 
   const ssize_t n = files_.WriteAt(c.fd, in, count, start);
   if (n < 0) StopForError(TransferError(c, static_cast<int>(-n)), false, {kSite, site});

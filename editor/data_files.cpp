@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/file_channels.h"
@@ -29,6 +30,19 @@ void DataFiles::ReadEntry(int32_t number, VerbRecord& record) {
   std::array<uint8_t, VerbRecord::kSize> bytes{};
   channels_.ReadRecord(kVerbChannel, number, bytes);
   record = VerbRecord::Decode(bytes);
+}
+
+void DataFiles::ReadVerb(int32_t number, std::string& verb) {
+  if (index_.built()) {
+    const std::string_view held = index_.VerbOf(number);
+    if (!held.empty()) {
+      verb.assign(held);
+      return;
+    }
+  }
+  VerbRecord record;
+  ReadEntry(number, record);
+  verb = std::move(record.Verb);
 }
 
 void DataFiles::ReadEntries(int32_t first, std::span<uint8_t> bytes) {

@@ -34,13 +34,17 @@ class DataFiles {
   }
 
   void ReadEntry(int32_t number, VerbRecord& record);
+  // Entry `number`'s verb field into `verb`: from the verb index once the
+  // index holds it (no file read), else read from the file.
+  void ReadVerb(int32_t number, std::string& verb);
   // Raw bytes of consecutive entries from `first`, as many as `bytes` holds.
   void ReadEntries(int32_t first, std::span<uint8_t> bytes);
   // Writing past the last entry makes the list that much longer.
   void WriteEntry(int32_t number, const VerbRecord& record);
   // The lowest-numbered entry whose verb field is exactly `verb` (kVerbSize
   // bytes); 0 when none is.  The first call reads the whole list into an
-  // index that every WriteEntry keeps up to date.
+  // index that every WriteEntry keeps up to date, and that ReadVerb then
+  // answers from.
   int32_t FirstEntryWithVerb(const std::string& verb);
   // The window's text when it may be loaded (it starts before the notes
   // file's last byte), else "".

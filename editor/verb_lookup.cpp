@@ -16,7 +16,7 @@ int16_t VerbLookup::Search(const std::string& target) {
     if (position > count - 1) position = count - 1;
     if (position < 1) position = 1;
     probes_.push_back(static_cast<int16_t>(position));
-    files_.ReadEntry(position, work_);
+    files_.ReadVerb(position, work_.Verb);
     if (work_.Verb == target) return static_cast<int16_t>(position);
     const std::string stored = support::TrimBlanks(work_.Verb);
     const int order = console::CompareText(target, stored);

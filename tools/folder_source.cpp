@@ -43,7 +43,7 @@ void FolderSource::ReadNotes(const std::function<void(std::string_view)>& piece)
     ImageSource(image_).ReadNotes(piece);
     return;
   }
-  std::string buffer(kPieceSize, '\0');
+  std::string buffer(static_cast<std::size_t>(std::min<uint64_t>(kPieceSize, notes_size_)), '\0');
   // The size seen at the start: a file that grows meanwhile is read as it was.
   for (uint64_t at = 0; at < notes_size_;) {
     const auto want = static_cast<std::size_t>(std::min<uint64_t>(kPieceSize, notes_size_ - at));

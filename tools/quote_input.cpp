@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tools/cp437_codec.h"
+
 namespace tools {
 
 std::string QuoteInput(std::string_view text) {
@@ -20,6 +22,29 @@ std::string QuoteInput(std::string_view text) {
   }
   if (text.size() > kShown) out += "...";
   return out + "\"";
+}
+
+std::string EscapeControls(std::string_view text) {
+  constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t at = pos;
+    const auto c = NextCodePoint(text, pos);
+    if (c && (*c == U'\n' || (*c >= 0x20 && *c != 0x7F && (*c < 0x80 || *c >= 0xA0)))) {
+      out.append(text.substr(at, pos - at));
+      continue;
+    }
+    // A control character (all of its bytes) or one byte that is not UTF-8.
+    if (!c) pos = at + 1;
+    for (std::size_t i = at; i < pos; ++i) {
+      const auto byte = static_cast<uint8_t>(text[i]);
+      out += "\\x";
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0xF]);
+    }
+  }
+  return out;
 }
 
 }  // namespace tools

@@ -9,6 +9,7 @@
 #include <istream>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 
 #include <CLI/CLI.hpp>
 
@@ -195,6 +196,16 @@ std::string Verbtool::HelpText() {
 std::string Verbtool::VersionText() { return std::string(kProgram) + " (verbed) " + VERBED_VERSION + "\n"; }
 
 int Verbtool::Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
+  // Messages name files and repeat arguments as they were given, and those
+  // may hold escape sequences: they reach the terminal escaped.
+  std::ostringstream messages;
+  const int status = RunCommand(args, in, out, messages);
+  err << EscapeControls(messages.str()) << std::flush;
+  return status;
+}
+
+int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                         std::ostream& err) {
   // --help and --version win wherever they stand before "--".
   for (const auto& arg : args) {
     if (arg == "--") break;

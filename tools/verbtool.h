@@ -13,7 +13,8 @@ namespace tools {
 
 class Verbtool {
  public:
-  // `args` without the program name.  Returns the exit status.
+  // `args` without the program name.  Returns the exit status.  Messages
+  // to `err` show control characters escaped (see EscapeControls).
   int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
 
   static std::string HelpText();
@@ -36,6 +37,7 @@ class Verbtool {
   };
 
  private:
+  int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
   int Export(const Options& options, std::ostream& out);
   int Import(const Options& options, std::istream& in, std::ostream& err);
   int Check(const Options& options, std::ostream& out);

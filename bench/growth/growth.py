@@ -79,25 +79,39 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
         session = _start(verbed, folder, quiet_ms)
         try:
             hits, last, missing, not_shown = [], [], [], 0
-            # Rounds of one hit, one last entry and one miss, so that the
-            # three share whatever the machine is doing.
-            for k in range(lookups):
+            nbytes = {"hit": [], "last": [], "miss": []}
+            first = entries[0]
+
+            def measured(kind, verb, check):
+                # Every measured lookup starts from entry 1's screen, so that
+                # the three kinds paint from the same screen.
+                _lookup(session, first["verb"], lambda s, v=first["verb"]: s.text(1).startswith(v + " "))
+                r = _lookup(session, verb, check)
+                nbytes[kind].append(r.nbytes)
+                return r
+
+            def shown(e):
+                d = e["definition"][:30]
+                return lambda s, v=e["verb"]: s.text(1).startswith(v + " ") and d in s.text(20)
+
+            # Rounds of one hit and one last entry, then of one hit and one
+            # miss, so that what is compared shares whatever the machine is
+            # doing.  The last entry is measured before any miss has
+            # appended entries behind it.
+            for k in range(2 * lookups):
                 e = entries[rng.randrange(0, n - 2)]
-                want_def = e["definition"][:30]
-                r = _lookup(session, e["verb"], lambda s, v=e["verb"], d=want_def:
-                            s.text(1).startswith(v + " ") and d in s.text(20))
+                r = measured("hit", e["verb"], shown(e))
                 not_shown += 0 if r.complete else 1
                 hits.append(r.latency_ns)
-                e = entries[-1]
-                want_def = e["definition"][:30]
-                r = _lookup(session, e["verb"], lambda s, v=e["verb"], d=want_def:
-                            s.text(1).startswith(v + " ") and d in s.text(20))
-                not_shown += 0 if r.complete else 1
-                last.append(r.latency_ns)
-                verb = "zzmiss%05d" % k  # sorts after every generated verb; in no entry
-                r = _lookup(session, verb, lambda s, v=verb: s.text(1).startswith(v + " "))
-                not_shown += 0 if r.complete else 1
-                missing.append(r.latency_ns)
+                if k < lookups:
+                    r = measured("last", entries[-1]["verb"], shown(entries[-1]))
+                    not_shown += 0 if r.complete else 1
+                    last.append(r.latency_ns)
+                else:
+                    verb = "zzmiss%05d" % k  # sorts after every generated verb; in no entry
+                    r = measured("miss", verb, lambda s, v=verb: s.text(1).startswith(v + " "))
+                    not_shown += 0 if r.complete else 1
+                    missing.append(r.latency_ns)
             # Back to an early entry (a miss leaves the list's last one
             # shown, where Enter has nowhere to go).
             e = entries[0]
@@ -115,6 +129,7 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
                 "miss_ns": stats.median(missing),
                 "page_ns": stats.median(paging),
                 "misses": not_shown,
+                "bytes": {kind: stats.median(b) for kind, b in nbytes.items()},
                 "hwm_kb": session.hwm_kb,
             })
             log("  lookup n=%-6d hit %s us, last entry %s us, missing verb %s us (next entry %s us)%s" % (
@@ -196,13 +211,17 @@ def render(lookup_rows, pass_rows):
         out.append("### Lookup (F3, verb, Enter) against list size\n")
         out.append("Medians.  Hit: a verb the probe sequence finds.  Last entry: out of the probes' "
                    "reach, found by the exact pass.  Missing verb: in no entry, so the exact pass fails "
-                   "and a new entry is appended (its write included).\n")
-        out.append("| entries | hit (us) | hit p90 (us) | last entry (us) | missing verb (us) | next entry, no search (us) | hit's search share (us) | lookups not shown |")
-        out.append("|---:|---:|---:|---:|---:|---:|---:|---:|")
+                   "and a new entry is appended (its write included).  Each measured lookup starts "
+                   "from entry 1's screen; the bytes it sent (median) are beside the times, since a "
+                   "screen that changes more takes longer to send whatever the search costs.\n")
+        out.append("| entries | hit (us) | hit p90 (us) | last entry (us) | missing verb (us) | next entry, no search (us) | hit's search share (us) | bytes: hit / last / miss | lookups not shown |")
+        out.append("|---:|---:|---:|---:|---:|---:|---:|---|---:|")
         for r, s in zip(lookup_rows, search):
-            out.append("| %d | %s | %s | %s | %s | %s | %s | %d |" % (
+            b = r["bytes"]
+            out.append("| %d | %s | %s | %s | %s | %s | %s | %g / %g / %g | %d |" % (
                 r["n"], stats.us(r["median_ns"]), stats.us(r["p90_ns"]), stats.us(r["last_ns"]),
-                stats.us(r["miss_ns"]), stats.us(r["page_ns"]), stats.us(s), r["misses"]))
+                stats.us(r["miss_ns"]), stats.us(r["page_ns"]), stats.us(s), b["hit"], b["last"], b["miss"],
+                r["misses"]))
         out.append("")
         out.append("Growth of hits: time ~ n^%.2f over %d..%d entries; (t ratio)/(n log n ratio) = %.4f "
                    "(at most 1: no faster than n log n)." % (

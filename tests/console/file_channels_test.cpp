@@ -193,5 +193,20 @@ TEST_F(FileChannelsTest, ShortWriteIsTakenBack) {
   }
 }
 
+// Only a write over bytes the file holds reads them first (to take a short
+// write back); an append has nothing to keep and reads nothing.
+TEST_F(FileChannelsTest, OnlyWritesOverHeldBytesReadThemFirst) {
+  dir_.Write("r.dat", std::string(96 + 10, 'a'));
+  files_.OpenRecordFile("r.dat", 1, 96);
+  std::array<uint8_t, 96> record{};
+  record.fill('b');
+  for (const auto& [number, reads] : {std::pair{1, 1}, std::pair{2, 1}, std::pair{3, 0}, std::pair{5, 0}}) {
+    const int before = host_.Calls(FileOp::kRead);
+    files_.WriteRecord(1, number, record);
+    EXPECT_EQ(host_.Calls(FileOp::kRead) - before, reads) << number;
+  }
+  EXPECT_EQ(dir_.Read("r.dat").size(), 5u * 96);
+}
+
 }  // namespace
 }  // namespace console

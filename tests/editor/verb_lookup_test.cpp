@@ -138,5 +138,58 @@ TEST_F(EditorTest, FirstEntryWithVerbFollowsEveryWrite) {
   }
 }
 
+// Once the first pass has read the list into memory, lookups read nothing
+// more from the file, and find the same entries by the same probes as a
+// lookup on a freshly opened list.
+TEST_F(EditorTest, LookupsAfterTheFirstPassReadNoFile) {
+  auto list = Numbered(100);
+  list.push_back(Entry("a001"));  // appended earlier: out of order, last
+  Store(list);
+  const std::vector<std::string> targets = {"v050", "v001", "v099", "v100", "a001", "v037"};
+  struct Answer {
+    int16_t entry;
+    std::vector<int16_t> probes;
+  };
+  std::vector<Answer> fresh;
+  for (const std::string& t : targets) {
+    console::Pc pc(host_, dir_.path());
+    editor::DataFiles files(pc.files());
+    files.OpenVerbList();
+    editor::VerbLookup lookup(files);
+    int16_t entry = 0;
+    lookup.FindOrAddVerb(editor::VerbRecord::FitField(t, 24), entry);
+    fresh.push_back({entry, lookup.probes()});
+  }
+  console::Pc pc(host_, dir_.path());
+  editor::DataFiles files(pc.files());
+  files.OpenVerbList();
+  editor::VerbLookup lookup(files);
+  int16_t entry = 0;
+  lookup.FindOrAddVerb(editor::VerbRecord::FitField("a001", 24), entry);  // the pass
+  ASSERT_EQ(entry, 101);
+  const int reads = pc.host_files().Calls(console::FileOp::kRead);
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    SCOPED_TRACE(targets[i]);
+    lookup.FindOrAddVerb(editor::VerbRecord::FitField(targets[i], 24), entry);
+    EXPECT_EQ(entry, fresh[i].entry);
+    EXPECT_EQ(lookup.probes(), fresh[i].probes);
+  }
+  EXPECT_EQ(pc.host_files().Calls(console::FileOp::kRead), reads);
+  // A miss: the same probes as on a fresh list, and the entry appended; its
+  // verb is then found in memory.
+  lookup.FindOrAddVerb(editor::VerbRecord::FitField("a", 24), entry);
+  EXPECT_EQ(entry, 102);
+  EXPECT_EQ(lookup.probes(), (std::vector<int16_t>{50, 25, 12, 5, 1, 1, 1, 1}));
+  const int after_append = pc.host_files().Calls(console::FileOp::kRead);
+  lookup.FindOrAddVerb(editor::VerbRecord::FitField("a", 24), entry);
+  EXPECT_EQ(entry, 102);
+  EXPECT_EQ(pc.host_files().Calls(console::FileOp::kRead), after_append);
+  pc.files().CloseAllFiles();
+  const auto stored = Stored();
+  ASSERT_EQ(stored.size(), 102u);
+  EXPECT_EQ(stored[101].Verb, editor::VerbRecord::FitField("a", 24));
+  EXPECT_EQ(stored[101].Flags, 4);
+}
+
 }  // namespace
 }  // namespace editor_test
