@@ -61,7 +61,7 @@ bounds() {
 }
 
 for tool in clang clang++ cmake; do
-  command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool is missing (scripts/packages.txt)" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "fuzz.sh: $tool is missing (scripts/packages/fuzz.txt; make fuzz installs it)" >&2; exit 2; }
 done
 
 # Every library the targets link carries the fuzzer's coverage hooks and the
