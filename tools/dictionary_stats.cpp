@@ -9,6 +9,7 @@
 
 #include "support/trim_blanks.h"
 #include "tools/entry_filter.h"
+#include "tools/flag_names.h"
 #include "tools/note_windows.h"
 #include "tools/tsv_text.h"
 
@@ -17,15 +18,6 @@ namespace {
 
 void Consider(Longest& longest, std::size_t entry, std::string_view text) {
   if (text.size() > longest.length) longest = {entry, text.size(), std::string(text)};
-}
-
-// A flag's label on the entry screen without its letter and colon:
-// "Strong verb" for A.
-std::string LabelName(std::size_t k) {
-  std::string_view label = editor::kFlagLabels[k];
-  label.remove_prefix(4);  // "(A) "
-  while (!label.empty() && (label.back() == ' ' || label.back() == ':')) label.remove_suffix(1);
-  return std::string(label);
 }
 
 }  // namespace
@@ -86,7 +78,7 @@ void WriteStatsText(const DictionaryStats& s, const Cp437Codec& codec, std::ostr
   if (s.tail_bytes > 0) out << "partial record after the last entry: " << s.tail_bytes << " bytes\n";
   out << "flags:\n";
   for (std::size_t k = 0; k < s.flags.size(); ++k) {
-    std::string name = LabelName(k);
+    std::string name = FlagName(static_cast<int>(k));
     name.resize(std::max<std::size_t>(name.size(), 22), ' ');
     out << "  " << static_cast<char>('A' + k) << "  " << name << s.flags[k] << "\n";
   }
@@ -111,7 +103,7 @@ void WriteStatsJson(const DictionaryStats& s, const Cp437Codec& codec, std::ostr
   json["tail_bytes"] = s.tail_bytes;
   nlohmann::ordered_json flags = nlohmann::ordered_json::object();
   for (std::size_t k = 0; k < s.flags.size(); ++k)
-    flags[std::string(1, static_cast<char>('A' + k))] = {{"name", LabelName(k)}, {"entries", s.flags[k]}};
+    flags[std::string(1, static_cast<char>('A' + k))] = {{"name", FlagName(static_cast<int>(k))}, {"entries", s.flags[k]}};
   json["flags"] = flags;
   json["notes"] = {{"bytes", s.notes_bytes}, {"shown", s.shown_bytes}, {"unshown", s.notes_bytes - s.shown_bytes}};
   json["windows"] = {{"with_note", s.with_note}, {"shared", s.shared}, {"overlapping", s.overlapping}};
