@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "common/editor_pass.h"
 #include "editor/data_files.h"
 #include "editor_fixture.h"
 
@@ -17,19 +18,7 @@ class ExitPassTest : public EditorTest {
     pc_ = std::make_unique<console::Pc>(host_, dir_.path());
     return PassOn(*pc_);
   }
-  std::string PassOn(console::Pc& pc) {
-    editor::DataFiles files(pc.files());
-    files.OpenVerbList();
-    files.OpenNotes();
-    editor::ExitPass pass(pc, files);
-    editor::VerbRecord current;
-    try {
-      pass.SortAndCompact(current);
-    } catch (const console::ErrorStop& stop) {
-      return stop.message();
-    }
-    return "";
-  }
+  std::string PassOn(console::Pc& pc) { return testing_support::RunEditorPass(pc); }
   // Everything but the data files goes, for the next case of a table.
   void TearDownFolder() {
     pc_.reset();

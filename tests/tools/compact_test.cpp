@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/editor_pass.h"
 #include "console/error_stop.h"
 #include "console/headless_host.h"
 #include "console/pc.h"
@@ -38,17 +39,7 @@ using tools_test::WriteFiles;
 std::string EditorPass(const TempFolder& folder) {
   console::HeadlessHost host;
   console::Pc pc(host, folder.path());
-  editor::DataFiles files(pc.files());
-  files.OpenVerbList();
-  files.OpenNotes();
-  editor::ExitPass pass(pc, files);
-  editor::VerbRecord current;
-  try {
-    pass.SortAndCompact(current);
-  } catch (const console::ErrorStop& stop) {
-    return stop.message();
-  }
-  return "";
+  return testing_support::RunEditorPass(pc);
 }
 
 // Lists that make the pass's rules show: equal verbs in different case

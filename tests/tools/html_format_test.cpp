@@ -18,6 +18,7 @@
 #include "editor/exit_pass.h"
 #include "tests/tools/format_fixture.h"
 #include "tests/tools/tool_fixture.h"
+#include "tests/tools/xml_query.h"
 #include "support/trim_blanks.h"
 #include "tools/dictionary_order.h"
 #include "tools/reader_text.h"
@@ -25,32 +26,14 @@
 namespace {
 
 using testing_support::TempFolder;
+using tools_test::Doc;
 using tools_test::Entry;
+using tools_test::Select;
 using tools_test::Image;
-
-struct DocFree {
-  void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocFree>;
 
 Doc ParseHtml(const std::string& page) {
   return Doc(htmlReadMemory(page.data(), static_cast<int>(page.size()), "page.html", "UTF-8",
                             HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING));
-}
-
-std::vector<std::string> Select(xmlDocPtr doc, const char* path) {
-  std::vector<std::string> out;
-  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(doc),
-                                                                          xmlXPathFreeContext);
-  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), context.get()), xmlXPathFreeObject);
-  if (!result || result->nodesetval == nullptr) return out;
-  for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-    xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
-    out.emplace_back(text == nullptr ? "" : reinterpret_cast<const char*>(text));
-    xmlFree(text);
-  }
-  return out;
 }
 
 std::vector<std::string> Headwords(const std::string& page) {

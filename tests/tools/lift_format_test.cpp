@@ -18,41 +18,23 @@
 
 #include "tests/tools/format_fixture.h"
 #include "tests/tools/tool_fixture.h"
+#include "tests/tools/xml_query.h"
 #include "tools/import_builder.h"
 #include "tools/tsv_format.h"
 
 namespace {
 
+using tools_test::Doc;
 using tools_test::Entry;
+using tools_test::Select;
 using tools_test::Image;
 
 // The schema is kept beside the checkout, not in it.
 const std::filesystem::path kSchema = std::filesystem::path(VERBED_SOURCE_DIR) / ".." / "shared" / "lift" / "lift.rng";
 
-struct DocFree {
-  void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-using Doc = std::unique_ptr<xmlDoc, DocFree>;
-
 Doc Parse(const std::string& xml) {
   return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "export.lift", nullptr,
                            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-}
-
-// The texts that an XPath expression selects, in document order.
-std::vector<std::string> Select(xmlDocPtr doc, const char* path) {
-  std::vector<std::string> out;
-  std::unique_ptr<xmlXPathContext, decltype(&xmlXPathFreeContext)> context(xmlXPathNewContext(doc),
-                                                                          xmlXPathFreeContext);
-  std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> result(
-      xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path), context.get()), xmlXPathFreeObject);
-  if (!result || result->nodesetval == nullptr) return out;
-  for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
-    xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
-    out.emplace_back(text == nullptr ? "" : reinterpret_cast<const char*>(text));
-    xmlFree(text);
-  }
-  return out;
 }
 
 class LiftSchema {
