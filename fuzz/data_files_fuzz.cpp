@@ -39,6 +39,7 @@
 #include "fuzz/import_properties.h"
 #include "fuzz/tool_probe.h"
 #include "fuzz/work_folder.h"
+#include "tests/common/editor_pass.h"
 #include "tools/cp437_codec.h"
 #include "tools/data_image.h"
 #include "tools/tsv_text.h"
@@ -184,17 +185,7 @@ void CheckStats(const std::string& folder, const tools::DataImage& image) {
 bool EditorPass(const std::string& folder) {
   console::HeadlessHost host;
   console::Pc pc(host, folder);
-  editor::DataFiles files(pc.files());
-  files.OpenVerbList();
-  files.OpenNotes();
-  editor::ExitPass pass(pc, files);
-  editor::VerbRecord current;
-  try {
-    pass.SortAndCompact(current);
-  } catch (const console::ErrorStop&) {
-    return false;
-  }
-  return true;
+  return testing_support::RunEditorPass(pc).empty();
 }
 
 void Lay(const std::string& folder, const std::string& list, const std::string& notes) {
