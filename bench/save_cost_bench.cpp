@@ -88,6 +88,19 @@ void BM_SaveRecord(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRecord)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
+// A new note's place at the end of the notes file, set in `record`; false
+// (and the benchmark stopped) once no place is left.
+bool PlaceNote(benchmark::State& state, OpenFiles& open, editor::VerbRecord& record) {
+  int32_t start = 0;
+  if (!open.files.PlaceNewNote(kNote.size(), start)) {
+    state.SkipWithError("notes file full");
+    return false;
+  }
+  record.NoteStart = start;
+  record.NoteLength = static_cast<int16_t>(kNote.size());
+  return true;
+}
+
 // Saves of an entry with a newly typed note: the note appended and synced,
 // then the record, synced.
 void BM_SaveNewNote(benchmark::State& state) {
@@ -96,13 +109,7 @@ void BM_SaveNewNote(benchmark::State& state) {
   editor::VerbRecord record;
   open.files.ReadEntry(500, record);
   for (auto _ : state) {
-    int32_t start = 0;
-    if (!open.files.PlaceNewNote(kNote.size(), start)) {
-      state.SkipWithError("notes file full");
-      break;
-    }
-    record.NoteStart = start;
-    record.NoteLength = static_cast<int16_t>(kNote.size());
+    if (!PlaceNote(state, open, record)) break;
     open.files.SaveEntry(500, record, &kNote);
   }
   state.SetItemsProcessed(state.iterations());
@@ -117,13 +124,7 @@ void BM_SaveNewNoteUnsynced(benchmark::State& state) {
   editor::VerbRecord record;
   open.files.ReadEntry(500, record);
   for (auto _ : state) {
-    int32_t start = 0;
-    if (!open.files.PlaceNewNote(kNote.size(), start)) {
-      state.SkipWithError("notes file full");
-      break;
-    }
-    record.NoteStart = start;
-    record.NoteLength = static_cast<int16_t>(kNote.size());
+    if (!PlaceNote(state, open, record)) break;
     open.files.StoreNote(record, kNote);
     open.files.WriteEntry(500, record);
   }
