@@ -1,5 +1,8 @@
 #include "console/text_console.h"
 
+#include <array>
+#include <cstring>
+
 #include "console/error_stop.h"
 #include "console/pc.h"
 
@@ -7,6 +10,15 @@ namespace console {
 namespace {
 constexpr uint16_t kSite = 0x1A20;  // location codes of console output
 constexpr CursorShape kHiddenMark{0x27, 7};
+
+// Whether any of the eight bytes of `word` is below 32, where the control
+// characters lie: subtracting 32 from each byte borrows into its top bit
+// only for those (a byte of 128 or more has that bit set already and is
+// masked out by ~word).
+bool HasControlByte(uint64_t word) {
+  constexpr uint64_t kOnes = 0x0101010101010101u;
+  return ((word - 32 * kOnes) & ~word & (0x80 * kOnes)) != 0;
+}
 }  // namespace
 
 std::string TextConsole::NumberText(int64_t value) {
@@ -41,7 +53,12 @@ void TextConsole::MoveCursor(int row, int column, int show) {
 }
 
 void TextConsole::BlankRow(int row) {
-  for (int column = 1; column <= kColumns; ++column) pc_.SetCell(row, column, ' ', kAttribute);
+  static constexpr std::array<char, kColumns> kBlanks = [] {
+    std::array<char, kColumns> blanks{};
+    blanks.fill(' ');
+    return blanks;
+  }();
+  pc_.SetCells(row, 1, std::string_view(kBlanks.data(), kBlanks.size()), kAttribute);
 }
 
 void TextConsole::ScrollUp() {
@@ -120,8 +137,14 @@ void TextConsole::PrintText(std::string_view text, bool line_end) {
     }
     if (column_ > kColumns) LineBreak();
     const auto fits = static_cast<std::size_t>(kColumns + 1 - column_);
+    const std::size_t limit = text.size() - at < fits ? text.size() : at + fits;
     std::size_t end = at;
-    while (end < text.size() && end - at < fits && !ActsInstead(static_cast<uint8_t>(text[end]))) ++end;
+    // Eight at a time while none is a control character, then one by one.
+    for (uint64_t word = 0; limit - end >= sizeof word; end += sizeof word) {
+      std::memcpy(&word, text.data() + end, sizeof word);
+      if (HasControlByte(word)) break;
+    }
+    while (end < limit && !ActsInstead(static_cast<uint8_t>(text[end]))) ++end;
     pc_.SetCells(row_, column_, text.substr(at, end - at), kAttribute);
     column_ += static_cast<int>(end - at);
     at = end;
@@ -131,21 +154,11 @@ void TextConsole::PrintText(std::string_view text, bool line_end) {
 }
 
 bool TextConsole::ActsInstead(uint8_t c) {
-  switch (c) {
-    case 7:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-      return true;
-    default:
-      return false;
-  }
+  // Bell, tab, line feed, home, form feed, carriage return and the four
+  // cursor moves 28 to 31.
+  constexpr uint32_t kActing = (1u << 7) | (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) |
+                               (1u << 28) | (1u << 29) | (1u << 30) | (1u << 31);
+  return c < 32 && ((kActing >> c) & 1u) != 0;
 }
 
 void TextConsole::PrintNumber(int16_t value, bool line_end) { PrintText(NumberText(value), line_end); }

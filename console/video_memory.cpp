@@ -1,6 +1,11 @@
 #include "console/video_memory.h"
 
 #include <algorithm>
+#include <functional>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace console {
 
@@ -45,25 +50,32 @@ void VideoMemory::WriteCell(uint16_t segment, uint16_t offset, uint8_t character
   Write(segment, static_cast<uint16_t>(offset + 1), attribute);
 }
 
-}  // namespace console
-
-namespace console {
-
 void VideoMemory::WriteCells(uint16_t segment, uint16_t offset, std::span<const uint8_t> text, uint8_t attribute) {
+  if (text.empty()) return;
   const uint32_t linear = Linear(segment, offset);
   const std::size_t bytes = text.size() * 2;
   // Offsets wrap within their segment, so a run that would pass the
   // segment's end, or that does not lie inside the buffer, goes cell by cell.
-  if (text.empty()) return;
   if (linear < kBaseAddress || linear - kBaseAddress + bytes > kSize || offset + bytes > 0x10000) {
     for (std::size_t i = 0; i < text.size(); ++i)
       WriteCell(segment, static_cast<uint16_t>(offset + 2 * i), text[i], attribute);
     return;
   }
+  const std::size_t first = linear - kBaseAddress;
   // One count for the run: each block in which it changed something gets it.
   const uint64_t stamp = change_count_ + 1;
+  const bool changed = (first % 2 == 0 && !Holds(text)) ? WriteAlignedCells(first, text, attribute, stamp)
+                                                        : WriteEachCell(first, text, attribute, stamp);
+  if (changed) change_count_ = stamp;
+}
+
+bool VideoMemory::Holds(std::span<const uint8_t> text) const {
+  const std::less<const uint8_t*> before;
+  return !before(text.data() + text.size() - 1, bytes_.data()) && before(text.data(), bytes_.data() + kSize);
+}
+
+bool VideoMemory::WriteEachCell(std::size_t first, std::span<const uint8_t> text, uint8_t attribute, uint64_t stamp) {
   bool changed = false;
-  const std::size_t first = linear - kBaseAddress;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const std::size_t at = first + 2 * i;
     if (bytes_[at] == text[i] && bytes_[at + 1] == attribute) continue;
@@ -73,7 +85,61 @@ void VideoMemory::WriteCells(uint16_t segment, uint16_t offset, std::span<const 
     block_stamps_[(at + 1) / kBlockSize] = stamp;
     changed = true;
   }
-  if (changed) change_count_ = stamp;
+  return changed;
+}
+
+bool VideoMemory::WriteAlignedCells(std::size_t first, std::span<const uint8_t> text, uint8_t attribute,
+                                    uint64_t stamp) {
+  // A cell that starts on an even index never straddles two blocks, so the
+  // run goes block by block: each block's part is compared with what is
+  // there, and only a block that differs is stamped.
+  static_assert(kBlockSize % 2 == 0 && kSize % kBlockSize == 0);
+  bool changed = false;
+  std::size_t at = first;
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const std::size_t count = std::min(text.size() - done, kCellsPerBlock - (at % kBlockSize) / 2);
+    const uint8_t* from = text.data() + done;
+    uint8_t* to = bytes_.data() + at;
+    if (count == kCellsPerBlock ? StoreBlock(to, from, attribute) : StoreCells(to, from, count, attribute)) {
+      block_stamps_[at / kBlockSize] = stamp;
+      changed = true;
+    }
+    done += count;
+    at += 2 * count;
+  }
+  return changed;
+}
+
+bool VideoMemory::StoreCells(uint8_t* to, const uint8_t* from, std::size_t count, uint8_t attribute) {
+  unsigned differs = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    differs |= static_cast<unsigned>(to[2 * i] ^ from[i]) | static_cast<unsigned>(to[2 * i + 1] ^ attribute);
+    to[2 * i] = from[i];
+    to[2 * i + 1] = attribute;
+  }
+  return differs != 0;
+}
+
+bool VideoMemory::StoreBlock(uint8_t* to, const uint8_t* from, uint8_t attribute) {
+#if defined(__SSE2__)
+  // Sixteen characters interleaved with their attribute make the block's two
+  // halves; one compare tells whether anything in the block differs.
+  static_assert(kBlockSize == 32);
+  const __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+  const __m128i attributes = _mm_set1_epi8(static_cast<char>(attribute));
+  const __m128i low = _mm_unpacklo_epi8(characters, attributes);
+  const __m128i high = _mm_unpackhi_epi8(characters, attributes);
+  __m128i* const place = reinterpret_cast<__m128i*>(to);
+  const __m128i same = _mm_and_si128(_mm_cmpeq_epi8(low, _mm_loadu_si128(place)),
+                                     _mm_cmpeq_epi8(high, _mm_loadu_si128(place + 1)));
+  if (_mm_movemask_epi8(same) == 0xFFFF) return false;
+  _mm_storeu_si128(place, low);
+  _mm_storeu_si128(place + 1, high);
+  return true;
+#else
+  return StoreCells(to, from, kCellsPerBlock, attribute);
+#endif
 }
 
 }  // namespace console

@@ -47,6 +47,20 @@ class VideoMemory {
   static uint32_t Linear(uint16_t segment, uint16_t offset) {
     return (static_cast<uint32_t>(segment) << 4) + offset;
   }
+  // Whether any byte of `text` lies in this buffer (a run read from the
+  // screen itself is written cell by cell, as WriteCell would).
+  bool Holds(std::span<const uint8_t> text) const;
+  // The run `text` from buffer index `first` on, inside the buffer; true when
+  // it changed a byte.  Blocks it changed get `stamp`.
+  bool WriteEachCell(std::size_t first, std::span<const uint8_t> text, uint8_t attribute, uint64_t stamp);
+  // The same for an even `first`, a block at a time.
+  bool WriteAlignedCells(std::size_t first, std::span<const uint8_t> text, uint8_t attribute, uint64_t stamp);
+  static constexpr std::size_t kCellsPerBlock = kBlockSize / 2;
+  // Stores `count` characters of `from` with `attribute` as cells at `to`;
+  // true when that changed a byte.  StoreBlock stores a whole block's worth
+  // at the start of a block.
+  static bool StoreCells(uint8_t* to, const uint8_t* from, std::size_t count, uint8_t attribute);
+  static bool StoreBlock(uint8_t* to, const uint8_t* from, uint8_t attribute);
   void Put(uint32_t index, uint8_t value) {
     if (bytes_[index] == value) return;
     bytes_[index] = value;

@@ -1,6 +1,6 @@
 #include "editor/entry_screen.h"
 
-#include <string>
+#include <array>
 
 #include "console/text_console.h"
 
@@ -8,10 +8,15 @@ namespace editor {
 namespace {
 constexpr int kFlagRow[14] = {4, 4, 4, 5, 5, 5, 6, 6, 6, 7, 7, 7, 8, 8};
 constexpr int kFlagColumn[14] = {1, 29, 57, 1, 29, 57, 1, 29, 57, 1, 29, 57, 1, 29};
+constexpr std::array<char, 80> kBlankRow = [] {
+  std::array<char, 80> blanks{};
+  blanks.fill(' ');
+  return blanks;
+}();
 }  // namespace
 
 void ClearRows(console::TextConsole& screen, int16_t first, int16_t last) {
-  const std::string blanks(80, ' ');
+  const std::string_view blanks(kBlankRow.data(), kBlankRow.size());
   for (int row = first; row <= last; ++row) {
     screen.MoveCursor(row, 1, 0);
     screen.PrintText(blanks, false);

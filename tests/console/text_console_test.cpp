@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <tuple>
 
 #include "console/error_stop.h"
@@ -165,6 +167,38 @@ TEST_F(TextConsoleTest, MoveCursorOffTheScreenIsIllegal) {
       ADD_FAILURE() << row << "," << column << "," << flag;
     } catch (const ErrorStop& stop) {
       EXPECT_EQ(stop.message(), "Illegal function call");
+    }
+  }
+}
+
+// Every byte value, placed anywhere in a longer text among characters that
+// only show (high bytes among them), acts or shows just as it does printed
+// on its own between the text's two parts.
+TEST(TextConsoleRunsTest, EachByteActsOrShowsWhereverItStandsInALongText) {
+  std::string shown;
+  for (int i = 0; i < 20; ++i) shown.push_back(static_cast<char>(i % 2 == 0 ? 'a' + i : 0x80 + 0x0B * i));
+  for (int value = 0; value < 256; ++value) {
+    for (std::size_t at = 0; at < shown.size(); ++at) {
+      SCOPED_TRACE("byte " + std::to_string(value) + " at " + std::to_string(at));
+      std::string text = shown;
+      text[at] = static_cast<char>(value);
+      HeadlessHost whole_host;
+      Pc whole{whole_host};
+      whole.screen().MoveCursor(5, 3);
+      whole.screen().PrintText(text, false);
+      HeadlessHost parts_host;
+      Pc parts{parts_host};
+      parts.screen().MoveCursor(5, 3);
+      parts.screen().PrintText(text.substr(0, at), false);
+      parts.screen().PrintText(text.substr(at, 1), false);
+      parts.screen().PrintText(text.substr(at + 1), false);
+      const std::span<const uint8_t> a = whole.TextPage();
+      const std::span<const uint8_t> b = parts.TextPage();
+      ASSERT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
+      ASSERT_EQ(whole.screen().row(), parts.screen().row());
+      ASSERT_EQ(whole.screen().column(), parts.screen().column());
+      ASSERT_EQ(whole.bios().CursorCell(), parts.bios().CursorCell());
+      ASSERT_EQ(whole_host.bells(), parts_host.bells());
     }
   }
 }

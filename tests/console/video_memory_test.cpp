@@ -111,5 +111,90 @@ TEST(VideoMemoryTest, OnlyWritesThatChangeABytePassTheStamp) {
   EXPECT_FALSE(memory.ChangedSince(cells, 6, later));
 }
 
+// A run over cells that already hold something: every byte ends as WriteCell
+// would leave it, cell by cell, and exactly the blocks whose bytes changed
+// are marked, whether the run covers whole blocks or parts of them, starts
+// mid-block, crosses a row end, ends at the last cell of the page or of the
+// buffer, starts at an odd offset or changes only an attribute.
+TEST(VideoMemoryTest, WriteCellsMarksExactlyTheBlocksItChanged) {
+  constexpr uint16_t kPlainAttribute = 7;
+  constexpr std::size_t kOtherAttributeCell = 100;  // offset 200, in the block from 192
+  const auto fill = [](VideoMemory& memory) {
+    for (uint32_t cell = 0; cell < VideoMemory::kSize / 2; ++cell) {
+      const auto character = static_cast<uint8_t>('A' + cell * 7 % 26);
+      const uint8_t attribute = cell == kOtherAttributeCell + 0x4000 ? 0x1F : kPlainAttribute;
+      memory.WriteCell(0xB000, static_cast<uint16_t>(2 * cell), character, attribute);
+    }
+  };
+  struct Case {
+    const char* what;
+    uint16_t segment, offset;
+    std::size_t cells;
+    uint8_t attribute;
+    std::vector<std::size_t> changed_cells;  // cells of the run given another character
+  };
+  const Case cases[] = {
+      {"a row as it stands", 0xB800, 0, 80, 7, {}},
+      {"the last cell of a row", 0xB800, 0, 80, 7, {79}},
+      {"a whole block's attributes", 0xB800, 0x20, 16, 0x70, {}},
+      {"the first cell, from mid-block", 0xB800, 160 * 3 + 10, 30, 7, {0}},
+      {"the last cell, in a part block", 0xB800, 160 * 3 + 10, 30, 7, {29}},
+      {"cells either side of a row end", 0xB800, 2 * 41, 80, 7, {38, 39, 40}},
+      {"one cell's attribute in a whole block", 0xB800, 192, 32, 7, {}},
+      {"the last cell of the page", 0xB800, 3998, 1, 7, {0}},
+      {"the last block of the buffer", 0xB800, 0x7FE0, 16, 7, {15}},
+      {"the last cell of the buffer", 0xBFFF, 0x000E, 1, 0x4E, {}},
+      {"an odd offset", 0xB800, 0x21, 20, 7, {0, 15}},
+      {"a long run, every cell new", 0xB800, 0x100, 300, 0x1E, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VideoMemory run;
+    VideoMemory cells;
+    fill(run);
+    fill(cells);
+    std::vector<uint8_t> text;
+    for (std::size_t i = 0; i < c.cells; ++i) text.push_back(run.Read(c.segment, static_cast<uint16_t>(c.offset + 2 * i)));
+    for (const std::size_t i : c.changed_cells) text[i] = static_cast<uint8_t>(text[i] == '*' ? '#' : '*');
+    const std::vector<uint8_t> before(run.View(0xB000, 0, VideoMemory::kSize).begin(),
+                                      run.View(0xB000, 0, VideoMemory::kSize).end());
+    const uint64_t stamp = run.change_count();
+    run.WriteCells(c.segment, c.offset, text, c.attribute);
+    for (std::size_t i = 0; i < c.cells; ++i)
+      cells.WriteCell(c.segment, static_cast<uint16_t>(c.offset + 2 * i), text[i], c.attribute);
+    const std::span<const uint8_t> after = run.View(0xB000, 0, VideoMemory::kSize);
+    const std::span<const uint8_t> expected = cells.View(0xB000, 0, VideoMemory::kSize);
+    ASSERT_TRUE(std::equal(after.begin(), after.end(), expected.begin()));
+    bool any = false;
+    for (std::size_t index = 0; index < VideoMemory::kSize; index += VideoMemory::kBlockSize) {
+      const bool differs = !std::equal(before.begin() + static_cast<std::ptrdiff_t>(index),
+                                       before.begin() + static_cast<std::ptrdiff_t>(index + VideoMemory::kBlockSize),
+                                       after.begin() + static_cast<std::ptrdiff_t>(index));
+      any = any || differs;
+      EXPECT_EQ(run.ChangedSince(index, VideoMemory::kBlockSize, stamp), differs) << "block at " << index;
+    }
+    EXPECT_EQ(run.change_count() > stamp, any);
+  }
+}
+
+// A run read out of the buffer itself, laid over where it came from, leaves
+// what writing it cell by cell leaves: each cell reads what the ones before
+// it wrote, also within one block.
+TEST(VideoMemoryTest, WriteCellsFromTheBufferItselfGoesCellByCell) {
+  VideoMemory run;
+  VideoMemory cells;
+  for (uint16_t i = 0; i < 64; ++i) {
+    run.Write(0xB800, i, static_cast<uint8_t>('a' + i % 26));
+    cells.Write(0xB800, i, static_cast<uint8_t>('a' + i % 26));
+  }
+  run.WriteCells(0xB800, 0, run.View(0xB800, 2, 40), 0x17);
+  const std::span<const uint8_t> source = cells.View(0xB800, 2, 40);
+  for (std::size_t i = 0; i < source.size(); ++i)
+    cells.WriteCell(0xB800, static_cast<uint16_t>(2 * i), source[i], 0x17);
+  const std::span<const uint8_t> a = run.View(0xB800, 0, 200);
+  const std::span<const uint8_t> b = cells.View(0xB800, 0, 200);
+  EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
+}
+
 }  // namespace
 }  // namespace console
