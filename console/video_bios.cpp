@@ -2,7 +2,7 @@
 
 namespace console {
 namespace {
-constexpr uint8_t kMonoPort = 0xB4;
+constexpr uint8_t kMonoPort = VideoBios::kMonoCrtcLow;
 }  // namespace
 
 AdapterModel AdapterModel::ForClass(int adapter_class) {
@@ -68,10 +68,6 @@ VideoBios::VideoBios(const AdapterModel& adapter) : adapter_(adapter) {
   shape_ = adapter_.crtc_port_low == kMonoPort ? CursorShape{11, 12} : CursorShape{6, 7};
 }
 
-uint16_t VideoBios::TextSegment() const {
-  return adapter_.crtc_port_low == kMonoPort ? 0xB000 : 0xB800;
-}
-
 void VideoBios::GetVideoMode(uint8_t& mode, uint8_t& columns, uint8_t& page) const {
   mode = adapter_.crtc_port_low == kMonoPort ? 7 : 3;
   columns = kColumns;
@@ -86,10 +82,6 @@ void VideoBios::ReadCursor(uint8_t page, CursorShape& shape, uint8_t& row, uint8
 }
 
 void VideoBios::SetCursorShape(CursorShape shape) { shape_ = shape; }
-
-void VideoBios::SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) {
-  cursor_[page & 7] = {row, column};
-}
 
 uint16_t VideoBios::CursorCell() const {
   const auto& pos = cursor_[active_page()];

@@ -41,6 +41,7 @@ struct CursorShape {
 
 class VideoBios {
  public:
+  static constexpr uint8_t kMonoCrtcLow = 0xB4;  // CRTC port 0x3B4
   static constexpr uint8_t kColumns = 80;
   static constexpr uint8_t kRows = 25;
   static constexpr uint16_t kPageLength = 0x1000;  // BIOS data word 0x40:0x4C
@@ -50,7 +51,7 @@ class VideoBios {
   const AdapterModel& adapter() const { return adapter_; }
 
   // Paragraph of the text buffer that the BIOS uses for the current mode.
-  uint16_t TextSegment() const;
+  uint16_t TextSegment() const { return adapter_.crtc_port_low == kMonoCrtcLow ? 0xB000 : 0xB800; }
 
   // Int 10h services.
   void GetVideoMode(uint8_t& mode, uint8_t& columns, uint8_t& page) const;  // AH=0Fh
@@ -58,7 +59,7 @@ class VideoBios {
   void SetCursorShape(CursorShape shape);  // AH=01h
   // AH=02h: the cursor lands on cell row * columns + column of the page, so a
   // column past the row's end shows it on a following row.
-  void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column);
+  void SetCursorPosition(uint8_t page, uint8_t row, uint8_t column) { cursor_[page & 7] = {row, column}; }
   // AX=1A00h; registers in and out as the BIOS has them.
   void DisplayCombination(uint8_t& al, uint8_t& bl) const;
   // AH=12h BL=10h.
