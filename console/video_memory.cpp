@@ -91,22 +91,33 @@ bool VideoMemory::WriteEachCell(std::size_t first, std::span<const uint8_t> text
 bool VideoMemory::WriteAlignedCells(std::size_t first, std::span<const uint8_t> text, uint8_t attribute,
                                     uint64_t stamp) {
   // A cell that starts on an even index never straddles two blocks, so the
-  // run goes block by block: each block's part is compared with what is
-  // there, and only a block that differs is stamped.
+  // run goes block by block (a part block, whole ones, a part block): each
+  // block's part is compared with what is there, and only a block that
+  // differs is stamped.
   static_assert(kBlockSize % 2 == 0 && kSize % kBlockSize == 0);
   bool changed = false;
   std::size_t at = first;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const std::size_t count = std::min(text.size() - done, kCellsPerBlock - (at % kBlockSize) / 2);
-    const uint8_t* from = text.data() + done;
-    uint8_t* to = bytes_.data() + at;
-    if (count == kCellsPerBlock ? StoreBlock(to, from, attribute) : StoreCells(to, from, count, attribute)) {
+  const uint8_t* from = text.data();
+  std::size_t left = text.size();
+  if (at % kBlockSize != 0) {
+    const std::size_t count = std::min(left, (kBlockSize - at % kBlockSize) / 2);
+    if (StoreCells(bytes_.data() + at, from, count, attribute)) {
       block_stamps_[at / kBlockSize] = stamp;
       changed = true;
     }
-    done += count;
+    from += count;
+    left -= count;
     at += 2 * count;
+  }
+  for (; left >= kCellsPerBlock; from += kCellsPerBlock, left -= kCellsPerBlock, at += kBlockSize) {
+    if (StoreBlock(bytes_.data() + at, from, attribute)) {
+      block_stamps_[at / kBlockSize] = stamp;
+      changed = true;
+    }
+  }
+  if (left != 0 && StoreCells(bytes_.data() + at, from, left, attribute)) {
+    block_stamps_[at / kBlockSize] = stamp;
+    changed = true;
   }
   return changed;
 }
