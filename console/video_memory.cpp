@@ -1,6 +1,7 @@
 #include "console/video_memory.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #if defined(__SSE2__)
@@ -151,6 +152,70 @@ bool VideoMemory::StoreBlock(uint8_t* to, const uint8_t* from, uint8_t attribute
 #else
   return StoreCells(to, from, kCellsPerBlock, attribute);
 #endif
+}
+
+void VideoMemory::MoveCells(uint16_t segment, uint16_t source, uint16_t destination, uint16_t count,
+                            bool backwards) {
+  if (count == 0) return;
+  const std::size_t bytes = 2 * std::size_t{count};
+  const uint32_t from = Linear(segment, source);
+  const uint32_t to = Linear(segment, destination);
+  const bool inside = source + bytes <= 0x10000 && destination + bytes <= 0x10000 && from >= kBaseAddress &&
+                      to >= kBaseAddress && from - kBaseAddress + bytes <= kSize && to - kBaseAddress + bytes <= kSize;
+  // Cell by cell, a run that moves towards the start copied forwards, or one
+  // that moves towards the end copied backwards, reads only cells it has not
+  // written yet, as does a run onto a place apart from it: what it leaves is
+  // then one copy of the bytes as they were.  The other overlaps repeat cells
+  // and go cell by cell.
+  const bool apart = to + bytes <= from || from + bytes <= to;
+  if (!inside || !(apart || (backwards ? to >= from : to <= from))) {
+    MoveEachCell(segment, source, destination, count, backwards);
+    return;
+  }
+  if (from == to) return;
+  // Block by block of the destination, in the direction of the move, so that
+  // each part still reads bytes the move has not written; a part that holds
+  // its new bytes already is neither written nor stamped.
+  const std::size_t first = to - kBaseAddress;
+  const std::size_t end = first + bytes;
+  uint8_t* const base = bytes_.data();
+  const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(from) - static_cast<std::ptrdiff_t>(to);
+  const uint64_t stamp = change_count_ + 1;
+  bool changed = false;
+  const auto copy = [&](std::size_t part_start, std::size_t part_end) {
+    uint8_t* const place = base + part_start;
+    const uint8_t* const origin = place + shift;
+    const std::size_t length = part_end - part_start;
+    if (std::memcmp(place, origin, length) == 0) return;
+    std::memmove(place, origin, length);
+    block_stamps_[part_start / kBlockSize] = stamp;
+    changed = true;
+  };
+  if (to < from) {
+    for (std::size_t at = first; at < end;) {
+      const std::size_t part_end = std::min(end, (at / kBlockSize + 1) * kBlockSize);
+      copy(at, part_end);
+      at = part_end;
+    }
+  } else {
+    for (std::size_t at = end; at > first;) {
+      const std::size_t part_start = std::max(first, (at - 1) / kBlockSize * kBlockSize);
+      copy(part_start, at);
+      at = part_start;
+    }
+  }
+  if (changed) change_count_ = stamp;
+}
+
+void VideoMemory::MoveEachCell(uint16_t segment, uint16_t source, uint16_t destination, uint16_t count,
+                               bool backwards) {
+  for (uint16_t done = 0; done < count; ++done) {
+    const auto cell = static_cast<uint16_t>(2 * (backwards ? count - 1 - done : done));
+    const auto from = static_cast<uint16_t>(source + cell);
+    const uint8_t character = Read(segment, from);
+    const uint8_t attribute = Read(segment, static_cast<uint16_t>(from + 1));
+    WriteCell(segment, static_cast<uint16_t>(destination + cell), character, attribute);
+  }
 }
 
 }  // namespace console

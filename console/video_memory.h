@@ -28,6 +28,10 @@ class VideoMemory {
   // Characters `text` from segment:offset on, one cell each, all with
   // `attribute`: what WriteCell would leave, cell by cell.
   void WriteCells(uint16_t segment, uint16_t offset, std::span<const uint8_t> text, uint8_t attribute);
+  // Copies `count` cells within `segment` one cell (both its bytes) at a
+  // time: forwards from the first cells of the two runs, or backwards from
+  // their last ones.  Offsets wrap within the segment, as for WriteCell.
+  void MoveCells(uint16_t segment, uint16_t source, uint16_t destination, uint16_t count, bool backwards);
   // `length` bytes from segment:offset, or an empty view when they do not
   // all lie inside the buffer.
   std::span<const uint8_t> View(uint16_t segment, uint16_t offset, std::size_t length) const;
@@ -56,6 +60,8 @@ class VideoMemory {
   // The same for an even `first`, a block at a time.
   bool WriteAlignedCells(std::size_t first, std::span<const uint8_t> text, uint8_t attribute, uint64_t stamp);
   static constexpr std::size_t kCellsPerBlock = kBlockSize / 2;
+  // MoveCells one cell after another, through Read and WriteCell.
+  void MoveEachCell(uint16_t segment, uint16_t source, uint16_t destination, uint16_t count, bool backwards);
   // Stores `count` characters of `from` with `attribute` as cells at `to`;
   // true when that changed a byte.  StoreBlock stores a whole block's worth
   // at the start of a block.

@@ -147,6 +147,11 @@ void ScreenAccess::FillScreenCells(uint16_t port, uint16_t segment, uint16_t off
 void ScreenAccess::MoveScreenCells(uint16_t port, uint16_t segment, uint16_t source, uint16_t destination,
                                    uint16_t count, bool backwards) {
   if (count == 0) return;
+  // Without retrace timing the cells need no access of their own each.
+  if (!IsTimed(port)) {
+    pc_.video().MoveCells(segment, source, destination, count, backwards);
+    return;
+  }
   if (!backwards) {
     for (uint16_t done = 0; done < count; ++done) {
       CopyCell(port, segment, source, destination);

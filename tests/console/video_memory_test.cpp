@@ -145,6 +145,7 @@ TEST(VideoMemoryTest, WriteCellsMarksExactlyTheBlocksItChanged) {
       {"the last block of the buffer", 0xB800, 0x7FE0, 16, 7, {15}},
       {"the last cell of the buffer", 0xBFFF, 0x000E, 1, 0x4E, {}},
       {"an odd offset", 0xB800, 0x21, 20, 7, {0, 15}},
+      {"from the buffer round to below it", 0xA800, 0xFFF0, 16, 0x1E, {}},
       {"a long run, every cell new", 0xB800, 0x100, 300, 0x1E, {}},
   };
   for (const Case& c : cases) {
@@ -194,6 +195,71 @@ TEST(VideoMemoryTest, WriteCellsFromTheBufferItselfGoesCellByCell) {
   const std::span<const uint8_t> a = run.View(0xB800, 0, 200);
   const std::span<const uint8_t> b = cells.View(0xB800, 0, 200);
   EXPECT_TRUE(std::equal(a.begin(), a.end(), b.begin()));
+}
+
+// Moving cells leaves what reading and writing one cell after another
+// leaves (runs that repeat cells where they overlap included), and marks
+// exactly the blocks whose bytes changed.
+TEST(VideoMemoryTest, MoveCellsLeavesWhatCellByCellLeavesAndMarksWhatChanged) {
+  const auto fill = [](VideoMemory& memory) {
+    for (uint32_t index = 0; index < VideoMemory::kSize; ++index) {
+      // Blanks from B800:0400 to B800:0600, so that a move there changes nothing.
+      const bool blank = index >= 0x8400 && index < 0x8600;
+      const auto pattern = static_cast<uint8_t>(index * 13 + index / 256);
+      memory.Write(0xB000, static_cast<uint16_t>(index), blank ? (index % 2 == 0 ? ' ' : 7) : pattern);
+    }
+  };
+  struct Case {
+    const char* what;
+    uint16_t segment, source, destination, count;
+    bool backwards;
+  };
+  const Case cases[] = {
+      {"towards the start by one cell, forwards", 0xB800, 0x0A02, 0x0A00, 60, false},
+      {"towards the end by one cell, backwards", 0xB800, 0x0A00, 0x0A02, 59, true},
+      {"towards the end, forwards: repeats cells", 0xB800, 0x0A00, 0x0A06, 40, false},
+      {"towards the start, backwards: repeats cells", 0xB800, 0x0A06, 0x0A00, 40, true},
+      {"apart, forwards", 0xB800, 0x0100, 0x0300, 70, false},
+      {"apart, backwards", 0xB800, 0x0300, 0x0100, 70, true},
+      {"by an odd number of bytes", 0xB800, 0x0A01, 0x0A00, 33, false},
+      {"by an odd number of bytes, backwards", 0xB800, 0x0A00, 0x0A03, 33, true},
+      {"onto itself", 0xB800, 0x0A00, 0x0A00, 20, false},
+      {"within blanks", 0xB800, 0x0402, 0x0400, 200, false},
+      {"to the last cell of the buffer", 0xB800, 0x7F00, 0x7FE0, 16, false},
+      {"past the buffer's end", 0xB800, 0x7F00, 0x7FF0, 16, true},
+      {"where the offset wraps", 0xB000, 0xFFF0, 0x0010, 16, false},
+      {"from where the offset wraps, backwards", 0xB000, 0x0008, 0xFFF8, 12, true},
+      {"from the buffer round to below it", 0xA800, 0xFFF0, 0xFF00, 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    VideoMemory moved;
+    VideoMemory cells;
+    fill(moved);
+    fill(cells);
+    const std::span<const uint8_t> view = moved.View(0xB000, 0, VideoMemory::kSize);
+    const std::vector<uint8_t> before(view.begin(), view.end());
+    const uint64_t stamp = moved.change_count();
+    moved.MoveCells(c.segment, c.source, c.destination, c.count, c.backwards);
+    for (uint16_t done = 0; done < c.count; ++done) {
+      const auto cell = static_cast<uint16_t>(2 * (c.backwards ? c.count - 1 - done : done));
+      const auto from = static_cast<uint16_t>(c.source + cell);
+      const uint8_t character = cells.Read(c.segment, from);
+      const uint8_t attribute = cells.Read(c.segment, static_cast<uint16_t>(from + 1));
+      cells.WriteCell(c.segment, static_cast<uint16_t>(c.destination + cell), character, attribute);
+    }
+    const std::span<const uint8_t> expected = cells.View(0xB000, 0, VideoMemory::kSize);
+    ASSERT_TRUE(std::equal(view.begin(), view.end(), expected.begin()));
+    bool any = false;
+    for (std::size_t index = 0; index < VideoMemory::kSize; index += VideoMemory::kBlockSize) {
+      const bool differs = !std::equal(before.begin() + static_cast<std::ptrdiff_t>(index),
+                                       before.begin() + static_cast<std::ptrdiff_t>(index + VideoMemory::kBlockSize),
+                                       view.begin() + static_cast<std::ptrdiff_t>(index));
+      any = any || differs;
+      EXPECT_EQ(moved.ChangedSince(index, VideoMemory::kBlockSize, stamp), differs) << "block at " << index;
+    }
+    EXPECT_EQ(moved.change_count() > stamp, any);
+  }
 }
 
 }  // namespace
