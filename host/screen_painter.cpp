@@ -170,6 +170,7 @@ void ScreenPainter::Invalidate() {
 }
 
 void ScreenPainter::MoveOver(std::span<const uint8_t> cells, int row, int column) {
+  if (writer_.cursor_known() && writer_.row() == row && writer_.column() == column) return;
   // Cells the terminal already shows in the current rendition can be
   // written again instead of moving over them: typing and cursor keys then
   // cost a byte or so.
@@ -314,8 +315,8 @@ void ScreenPainter::Show(const console::Pc& pc) {
     MoveOver(page.subspan(row_start, kRowBytes), cursor_row, cursor_column);
     writer_.Append(cursor);
   }
-  const std::string bytes = writer_.Take();
-  if (!bytes.empty()) WriteAll(output_fd_, bytes);
+  if (!writer_.bytes().empty()) WriteAll(output_fd_, writer_.bytes());
+  writer_.ClearBytes();
 }
 
 std::string ScreenPainter::CursorSequences(bool visible, bool tall) {

@@ -47,8 +47,7 @@ void UpdateWriter::ClearScreen() {
   row_ = column_ = 0;
 }
 
-void UpdateWriter::SetRendition(const Rendition& wanted) {
-  if (InRendition(wanted)) return;
+void UpdateWriter::ChangeRendition(const Rendition& wanted) {
   const Rendition& now = rendition_;
   // An attribute goes off, or a colour back to the terminal's own, only
   // with all of them.
@@ -69,63 +68,63 @@ void UpdateWriter::SetRendition(const Rendition& wanted) {
 
 UpdateWriter::Choice UpdateWriter::ChooseMove(int row, int column) const {
   if (cursor_known_ && row == row_ && column == column_) return {};
-  Choice best{Move::kAddress, caps_.address.Length(row, column)};
-  const auto consider = [&best](Move move, std::size_t cost) {
-    if (cost > 0 && cost < best.cost) best = {move, cost};
+  Choice best{Way::kAddress, caps_.address.Length(row, column)};
+  const auto consider = [&best](Way way, std::size_t cost) {
+    if (cost > 0 && cost < best.cost) best = {way, cost};
   };
   if (!cursor_known_) return best;
   if (row == row_) {
-    if (column == 0) consider(Move::kReturn, caps_.line_start.size());
+    if (column == 0) consider(Way::kReturn, caps_.line_start.size());
     const int distance = column > column_ ? column - column_ : column_ - column;
     if (column < column_) {
-      if (distance <= kMostRepeats) consider(Move::kLeft1, caps_.left1.size() * static_cast<std::size_t>(distance));
-      if (!caps_.left_by.empty()) consider(Move::kLeft, caps_.left_by.Length(distance));
+      if (distance <= kMostRepeats) consider(Way::kLeft1, caps_.left1.size() * static_cast<std::size_t>(distance));
+      if (!caps_.left_by.empty()) consider(Way::kLeft, caps_.left_by.Length(distance));
     } else {
       if (distance <= kMostRepeats)
-        consider(Move::kRight1, caps_.right1.size() * static_cast<std::size_t>(distance));
-      if (!caps_.right_by.empty()) consider(Move::kRight, caps_.right_by.Length(distance));
+        consider(Way::kRight1, caps_.right1.size() * static_cast<std::size_t>(distance));
+      if (!caps_.right_by.empty()) consider(Way::kRight, caps_.right_by.Length(distance));
     }
-    if (!caps_.to_column.empty()) consider(Move::kColumn, caps_.to_column.Length(column));
+    if (!caps_.to_column.empty()) consider(Way::kColumn, caps_.to_column.Length(column));
   } else if (column == column_ && !caps_.to_row.empty()) {
-    consider(Move::kRow, caps_.to_row.Length(row));
+    consider(Way::kRow, caps_.to_row.Length(row));
   }
   return best;
 }
 
 std::size_t UpdateWriter::MoveCost(int row, int column) const { return ChooseMove(row, column).cost; }
 
-void UpdateWriter::MoveTo(int row, int column) {
+void UpdateWriter::Move(int row, int column) {
   const Choice choice = ChooseMove(row, column);
-  if (choice.move == Move::kNone) return;
+  if (choice.way == Way::kNone) return;
   // Some terminals draw garbage when the cursor moves with attributes on.
   if (!caps_.move_in_attributes && (!rendition_known_ || rendition_.bold || rendition_.blink || rendition_.reverse))
     ResetAttributes();
   const int distance = column > column_ ? column - column_ : column_ - column;
-  switch (choice.move) {
-    case Move::kNone:
+  switch (choice.way) {
+    case Way::kNone:
       break;
-    case Move::kAddress:
+    case Way::kAddress:
       caps_.address.AppendTo(out_, row, column);
       break;
-    case Move::kReturn:
+    case Way::kReturn:
       out_ += caps_.line_start;
       break;
-    case Move::kLeft1:
+    case Way::kLeft1:
       for (int i = 0; i < distance; ++i) out_ += caps_.left1;
       break;
-    case Move::kLeft:
+    case Way::kLeft:
       caps_.left_by.AppendTo(out_, distance);
       break;
-    case Move::kRight1:
+    case Way::kRight1:
       for (int i = 0; i < distance; ++i) out_ += caps_.right1;
       break;
-    case Move::kRight:
+    case Way::kRight:
       caps_.right_by.AppendTo(out_, distance);
       break;
-    case Move::kColumn:
+    case Way::kColumn:
       caps_.to_column.AppendTo(out_, column);
       break;
-    case Move::kRow:
+    case Way::kRow:
       caps_.to_row.AppendTo(out_, row);
       break;
   }
@@ -134,9 +133,8 @@ void UpdateWriter::MoveTo(int row, int column) {
   column_ = column;
 }
 
-bool UpdateWriter::Put(std::string_view glyph) {
-  const bool last_column = column_ >= columns_ - 1;
-  if (last_column && row_ >= rows_ - 1 && caps_.auto_margins && !caps_.margin_glitch) {
+bool UpdateWriter::PutInLastColumn(std::string_view glyph) {
+  if (row_ >= rows_ - 1 && caps_.auto_margins && !caps_.margin_glitch) {
     // The terminal would scroll as soon as the glyph is in.
     if (caps_.margins_off.empty() || caps_.margins_on.empty()) return false;
     out_ += caps_.margins_off;
@@ -145,8 +143,7 @@ bool UpdateWriter::Put(std::string_view glyph) {
   } else {
     out_ += glyph;
   }
-  if (last_column) cursor_known_ = false;
-  else ++column_;
+  cursor_known_ = false;
   return true;
 }
 

@@ -42,9 +42,10 @@ class UpdateWriter {
   // Whether what is written next comes in `rendition` without a change.
   bool InRendition(const Rendition& rendition) const { return rendition_known_ && rendition_ == rendition; }
 
-  // The buffer so far, and taking it (which empties it).
+  // The buffer so far; taking it empties it, clearing keeps its room.
   const std::string& bytes() const { return out_; }
   std::string Take();
+  void ClearBytes() { out_.clear(); }
   // Sequences that change nothing the writer keeps (the cursor's look).
   void Append(std::string_view bytes) { out_ += bytes; }
   void Prepend(std::string_view bytes) { out_.insert(0, bytes); }
@@ -52,22 +53,35 @@ class UpdateWriter {
   // Blank screen in the terminal's own colours, the cursor at the top left.
   void ClearScreen();
   void ResetAttributes();
-  void SetRendition(const Rendition& wanted);
+  void SetRendition(const Rendition& wanted) {
+    if (!InRendition(wanted)) ChangeRendition(wanted);
+  }
   // The bytes MoveTo would send (0 when the cursor is already there).
   std::size_t MoveCost(int row, int column) const;
-  void MoveTo(int row, int column);
+  void MoveTo(int row, int column) {
+    if (!cursor_known_ || row != row_ || column != column_) Move(row, column);
+  }
   // One glyph at the cursor, which moves on.  False when the cell cannot be
   // written without scrolling (the bottom right corner of a terminal that
   // wraps at once and cannot switch that off); nothing is sent then.
-  bool Put(std::string_view glyph);
+  bool Put(std::string_view glyph) {
+    if (column_ >= columns_ - 1) return PutInLastColumn(glyph);
+    out_ += glyph;
+    ++column_;
+    return true;
+  }
   // Erases from the cursor to the end of its row (in the current
   // background where the terminal does that); the cursor stays.
   void EraseToEndOfLine();
 
  private:
-  enum class Move : uint8_t { kNone, kAddress, kReturn, kLeft1, kLeft, kRight1, kRight, kColumn, kRow };
+  void ChangeRendition(const Rendition& wanted);
+  void Move(int row, int column);
+  bool PutInLastColumn(std::string_view glyph);
+
+  enum class Way : uint8_t { kNone, kAddress, kReturn, kLeft1, kLeft, kRight1, kRight, kColumn, kRow };
   struct Choice {
-    Move move = Move::kNone;
+    Way way = Way::kNone;
     std::size_t cost = 0;
   };
   Choice ChooseMove(int row, int column) const;
