@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <cwchar>
@@ -12,16 +11,18 @@
 #include <vector>
 
 #include "console/code_page_437.h"
-#include "host/write_all.h"
 #include "console/pc.h"
 #include "host/ascii_stand_in.h"
+#include "host/terminal_caps.h"
 #include "host/terminal_view.h"
+#include "host/write_all.h"
 
 namespace host {
 namespace {
 
 constexpr int kRows = console::VideoBios::kRows;
 constexpr int kColumns = console::VideoBios::kColumns;
+constexpr std::size_t kRowBytes = std::size_t{kColumns} * 2;
 
 // DECSCUSR: blinking block and blinking underline, like the PC's cursor;
 // 0 gives the terminal's own shape back.
@@ -29,17 +30,17 @@ constexpr int kBlockShape = 1;
 constexpr int kUnderlineShape = 3;
 constexpr const char* kShapeReset = "\033[0 q";
 
-std::string Capability(const char* name) {
-  const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return {};
-  return value;
-}
+// Attribute bits of terminfo's ncv (no_color_video).
+constexpr int kNoColourReverse = 4;
+constexpr int kNoColourBlink = 8;
+constexpr int kNoColourBold = 32;
 
-bool InLocaleCharset(wchar_t glyph) {
-  char bytes[MB_LEN_MAX];
-  std::mbstate_t state{};
-  return std::wcrtomb(bytes, glyph, &state) != static_cast<std::size_t>(-1);
-}
+// Cells rewritten in place of a cursor move, at most.
+constexpr int kMostRewritten = 4;
+// Blanks at the end of a row are erased rather than written from this many.
+constexpr int kFewestErased = 4;
+
+constexpr uint8_t kBlankGlyph = ' ';
 
 }  // namespace
 
@@ -49,14 +50,17 @@ void ScreenPainter::Setup(bool utf8, int output_fd) {
   if (set_up_) return;
   utf8_ = utf8;
   output_fd_ = output_fd;
+  writer_ = UpdateWriter(TerminalCaps::FromTerminfo());
   SetUpGlyphs();
   SetUpColours();
+  SetUpRenditions();
   painted_.fill(kUnpainted);
-  paint_all_ = true;
-  clear_outside_ = true;
+  repaint_ = true;
   cursor_known_ = false;
+  notice_.clear();
+  view_ = TerminalView{1, 0, 0, false};
 
-  const std::string ss = Capability("Ss");
+  const std::string ss = TerminfoString("Ss");
   if (!ss.empty()) {
     // tiparm answers in a buffer of its own that the next call overwrites.
     const char* block = tiparm(ss.c_str(), kBlockShape);
@@ -66,17 +70,15 @@ void ScreenPainter::Setup(bool utf8, int output_fd) {
     if (block_shape_.empty() || underline_shape_.empty()) block_shape_.clear();
     // Se of some descriptions sets a fixed shape; DECSCUSR 0 restores the
     // terminal's own.
-    const std::string se = Capability("Se");
+    const std::string se = TerminfoString("Se");
     shape_reset_ = ss == "\033[%p1%d q" || se.empty() ? kShapeReset : se;
   }
-  hide_cursor_ = Capability("civis");
-  normal_cursor_ = Capability("cnorm");
-  very_visible_cursor_ = Capability("cvvis");
+  hide_cursor_ = TerminfoString("civis");
+  normal_cursor_ = TerminfoString("cnorm");
+  very_visible_cursor_ = TerminfoString("cvvis");
 
-  // Until its screen has been through one endwin and doupdate, ncurses
-  // flushes its output at every cursor move (it takes itself to be used
-  // for terminfo alone); after that it sends each update in one write.
-  endwin();
+  // What ncurses sent while it started (the alternate screen) goes out now;
+  // from here on ncurses sends nothing until it gives the terminal back.
   doupdate();
   set_up_ = true;
 }
@@ -84,119 +86,196 @@ void ScreenPainter::Setup(bool utf8, int output_fd) {
 void ScreenPainter::SetUpGlyphs() {
   for (int byte = 0; byte < 256; ++byte) {
     const auto b = static_cast<uint8_t>(byte);
-    const char32_t glyph = console::Cp437ToUnicode(b);
-    const auto wide = static_cast<wchar_t>(glyph);
-    // A glyph the locale's charset lacks (most of them outside UTF-8; Latin-1
-    // has the umlauts), or that the terminal would not give exactly one
-    // cell, is shown by its ASCII stand-in.
-    const bool usable = (utf8_ || InLocaleCharset(wide)) && ::wcwidth(wide) == 1;
-    glyphs_[static_cast<std::size_t>(byte)] =
-        byte == 0 ? L' ' : usable ? wide : static_cast<wchar_t>(AsciiStandIn(b));
+    const auto wide = static_cast<wchar_t>(console::Cp437ToUnicode(b));
+    Glyph& glyph = glyphs_[static_cast<std::size_t>(byte)];
+    glyph = Glyph{};
+    if (byte == 0) {
+      glyph.bytes[0] = ' ';
+      glyph.size = 1;
+      continue;
+    }
+    // A glyph the locale's charset lacks (most of them outside UTF-8;
+    // Latin-1 has the umlauts), or that the terminal would not give exactly
+    // one cell, is shown by its ASCII stand-in.
+    if (::wcwidth(wide) == 1) {
+      char bytes[MB_LEN_MAX];
+      std::mbstate_t state{};
+      const std::size_t size = std::wcrtomb(bytes, wide, &state);
+      if (size != static_cast<std::size_t>(-1) && size > 0 && size <= sizeof glyph.bytes &&
+          (utf8_ || size == 1 || wide < 0x80)) {
+        std::memcpy(glyph.bytes, bytes, size);
+        glyph.size = static_cast<uint8_t>(size);
+        continue;
+      }
+    }
+    glyph.bytes[0] = AsciiStandIn(b);
+    glyph.size = 1;
   }
 }
 
 void ScreenPainter::Teardown() {
   if (!set_up_) return;
-  if (notice_ != nullptr) delwin(notice_);
-  if (window_ != nullptr) delwin(window_);
-  notice_ = window_ = nullptr;
   view_ = TerminalView{1, 0, 0, false};
   set_up_ = false;
 }
 
 void ScreenPainter::SetUpColours() {
+  const TerminalCaps& caps = writer_.caps();
   colour_mode_ = ColourMode::kNone;
-  if (!has_colors() || start_color() == ERR) return;
-  if (COLORS >= 16 && COLOR_PAIRS > ColourPairsNeeded(ColourMode::kSixteen))
+  if (caps.foreground.empty() || caps.background.empty()) return;
+  if (caps.colours >= 16 && caps.pairs > ColourPairsNeeded(ColourMode::kSixteen))
     colour_mode_ = ColourMode::kSixteen;
-  else if (COLORS >= 8 && COLOR_PAIRS > ColourPairsNeeded(ColourMode::kEight))
+  else if (caps.colours >= 8 && caps.pairs > ColourPairsNeeded(ColourMode::kEight))
     colour_mode_ = ColourMode::kEight;
-  const int pairs = ColourPairsNeeded(colour_mode_);
-  for (int pair = 1; pair <= pairs; ++pair) {
-    const PairColours colours = ColoursOfPair(pair, colour_mode_);
-    init_pair(static_cast<short>(pair), colours.foreground, colours.background);
+}
+
+void ScreenPainter::SetUpRenditions() {
+  const int no_colour_video = colour_mode_ == ColourMode::kNone ? 0 : writer_.caps().no_colour_video;
+  renditions_.assign(1, Rendition{});
+  for (int attribute = 0; attribute < 256; ++attribute) {
+    const CellLook look = LookOf(static_cast<uint8_t>(attribute), colour_mode_);
+    Rendition rendition;
+    if (colour_mode_ != ColourMode::kNone) {
+      rendition.foreground = look.foreground;
+      rendition.background = look.background;
+    }
+    // Attributes the terminal cannot show together with colours are left
+    // out, as ncurses does.
+    rendition.bold = look.bold && (no_colour_video & kNoColourBold) == 0;
+    rendition.blink = look.blink && (no_colour_video & kNoColourBlink) == 0;
+    rendition.reverse = look.reverse && (no_colour_video & kNoColourReverse) == 0;
+    const auto found = std::find(renditions_.begin(), renditions_.end(), rendition);
+    const auto index = static_cast<std::size_t>(found - renditions_.begin());
+    if (found == renditions_.end()) renditions_.push_back(rendition);
+    rendition_of_[static_cast<std::size_t>(attribute)] = static_cast<uint8_t>(index);
+    blank_[static_cast<std::size_t>(attribute)] = look.blank;
   }
 }
 
-void ScreenPainter::MakeWindow(const TerminalView& view) {
-  if (window_ != nullptr) delwin(window_);
-  window_ = nullptr;
-  view_ = view;
-  if (view.rows > 0 && view.columns > 0) window_ = newwin(view.rows, view.columns, 0, 0);
-  // A new window holds blanks: everything is painted into it again.
-  painted_.fill(kUnpainted);
-  paint_all_ = true;
+uint32_t ScreenPainter::Shown(uint8_t character, uint8_t attribute) const {
+  const uint8_t glyph = blank_[attribute] || character == 0 ? kBlankGlyph : character;
+  return glyph | static_cast<uint32_t>(rendition_of_[attribute]) << 8;
 }
 
 void ScreenPainter::Resized() {
   if (!set_up_) return;
-  if (notice_ != nullptr) delwin(notice_);
-  notice_ = nullptr;
-  clear_outside_ = true;
-  clearok(curscr, TRUE);
+  repaint_ = true;
 }
 
 void ScreenPainter::Invalidate() {
   if (!set_up_) return;
-  Resized();
+  repaint_ = true;
   cursor_known_ = false;
+  writer_.Forget();
 }
 
-void ScreenPainter::PaintCell(int row, int column, uint8_t character, uint8_t attribute) {
-  const CellLook look = LookOf(attribute, colour_mode_);
-  const wchar_t text[2] = {look.blank ? L' ' : glyphs_[character], L'\0'};
-  attr_t attributes = A_NORMAL;
-  if (look.bold) attributes |= A_BOLD;
-  if (look.blink) attributes |= A_BLINK;
-  if (look.reverse) attributes |= A_REVERSE;
-  cchar_t wide{};
-  setcchar(&wide, text, attributes, ColourPair(look, colour_mode_), nullptr);
-  // The bottom right cell reports an error (the cursor cannot move on) but
-  // is drawn.
-  mvwadd_wch(window_, row, column, &wide);
+void ScreenPainter::MoveOver(std::span<const uint8_t> cells, int row, int column) {
+  if (writer_.cursor_known() && writer_.row() == row && writer_.column() == column) return;
+  // Cells the terminal already shows in the current rendition can be
+  // written again instead of moving over them: typing and cursor keys then
+  // cost a byte or so.
+  if (writer_.cursor_known() && writer_.row() == row && column > writer_.column() &&
+      column - writer_.column() <= kMostRewritten) {
+    const int pc_row = view_.first_pc_row - 1 + row;
+    std::size_t bytes = 0;
+    bool possible = true;
+    for (int at = writer_.column(); at < column && possible; ++at) {
+      const uint8_t character = cells[static_cast<std::size_t>(at) * 2];
+      const uint8_t attribute = cells[static_cast<std::size_t>(at) * 2 + 1];
+      const uint32_t shown = Shown(character, attribute);
+      possible = painted_[static_cast<std::size_t>(pc_row * kColumns + at)] == shown &&
+                 writer_.InRendition(renditions_[rendition_of_[attribute]]);
+      bytes += glyphs_[shown & 0xFF].size;
+    }
+    if (possible && bytes <= writer_.MoveCost(row, column)) {
+      for (int at = writer_.column(); at < column; ++at) {
+        const uint32_t shown =
+            Shown(cells[static_cast<std::size_t>(at) * 2], cells[static_cast<std::size_t>(at) * 2 + 1]);
+        writer_.Put(glyphs_[shown & 0xFF].view());
+      }
+      return;
+    }
+  }
+  writer_.MoveTo(row, column);
 }
 
-void ScreenPainter::PaintCells(const console::Pc& pc) {
+void ScreenPainter::PaintRow(std::span<const uint8_t> cells, int pc_row, int row) {
+  const int columns = view_.columns;
+  uint32_t* painted = &painted_[static_cast<std::size_t>(pc_row * kColumns)];
+  // Where the row ends in blanks of one rendition that an erase can make.
+  int erase_from = columns;
+  const TerminalCaps& caps = writer_.caps();
+  if (!caps.erase_line.empty()) {
+    const uint32_t last = Shown(cells[static_cast<std::size_t>(columns - 1) * 2],
+                                cells[static_cast<std::size_t>(columns - 1) * 2 + 1]);
+    const Rendition& rendition = renditions_[last >> 8];
+    // An erase takes the current background only on a bce terminal, and
+    // would colour the cells right of the page on a wider one.
+    const bool erasable = (last & 0xFF) == kBlankGlyph && !rendition.reverse &&
+                          (rendition.background < 0 || (caps.erase_in_colour && columns == terminal_columns_));
+    if (erasable) {
+      erase_from = columns - 1;
+      while (erase_from > 0 && Shown(cells[static_cast<std::size_t>(erase_from - 1) * 2],
+                                     cells[static_cast<std::size_t>(erase_from - 1) * 2 + 1]) == last)
+        --erase_from;
+    }
+  }
+  for (int column = 0; column < columns; ++column) {
+    const uint8_t character = cells[static_cast<std::size_t>(column) * 2];
+    const uint8_t attribute = cells[static_cast<std::size_t>(column) * 2 + 1];
+    const uint32_t shown = Shown(character, attribute);
+    if (painted[column] == shown) continue;
+    if (column >= erase_from) {
+      int changed = 0;
+      for (int at = column; at < columns; ++at) changed += painted[at] != shown ? 1 : 0;
+      if (changed >= kFewestErased) {
+        MoveOver(cells, row, column);
+        writer_.SetRendition(renditions_[shown >> 8]);
+        writer_.EraseToEndOfLine();
+        std::fill(painted + column, painted + columns, shown);
+        return;
+      }
+    }
+    MoveOver(cells, row, column);
+    writer_.SetRendition(renditions_[shown >> 8]);
+    if (writer_.Put(glyphs_[shown & 0xFF].view())) painted[column] = shown;
+  }
+}
+
+void ScreenPainter::PaintRows(const console::Pc& pc) {
   const std::span<const uint8_t> page = pc.TextPage();
-  if (page.size() < std::size_t{kRows} * kColumns * 2 || window_ == nullptr) return;
+  if (page.size() < std::size_t{kRows} * kRowBytes || view_.rows <= 0 || view_.columns <= 0) return;
   const console::VideoMemory& video = pc.video();
   const std::size_t page_start = pc.TextPageIndex();
-  const bool all = paint_all_ || page_start != painted_page_;
+  const bool all = page_start != painted_page_;
   if (!all && video.change_count() == painted_stamp_) return;
-  constexpr std::size_t kRowBytes = std::size_t{kColumns} * 2;
   for (int row = 0; row < view_.rows; ++row) {
     const int pc_row = view_.first_pc_row - 1 + row;
     const std::size_t row_start = static_cast<std::size_t>(pc_row) * kRowBytes;
     if (!all && !video.ChangedSince(page_start + row_start, kRowBytes, painted_stamp_)) continue;
-    for (int column = 0; column < view_.columns; ++column) {
-      const std::size_t at = row_start + static_cast<std::size_t>(column) * 2;
-      const uint8_t character = page[at];
-      const uint8_t attribute = page[at + 1];
-      uint32_t& painted = painted_[static_cast<std::size_t>(pc_row * kColumns + column)];
-      const uint32_t cell = character | (static_cast<uint32_t>(attribute) << 8);
-      if (painted == cell) continue;
-      painted = cell;
-      PaintCell(row, column, character, attribute);
-    }
+    PaintRow(page.subspan(row_start, kRowBytes), pc_row, row);
   }
   painted_stamp_ = video.change_count();
   painted_page_ = page_start;
-  paint_all_ = false;
 }
 
 void ScreenPainter::ShowNotice(const TerminalView& view, int rows, int columns) {
-  const std::vector<std::string> lines = TooSmallNotice(rows, columns);
-  const int height = static_cast<int>(lines.size());
-  if (height == 0) return;
-  if (notice_ == nullptr) notice_ = newwin(height, columns, view.rows, 0);
-  if (notice_ == nullptr) return;
-  werase(notice_);
-  wattrset(notice_, A_REVERSE);
-  for (int line = 0; line < height; ++line) {
-    const std::string& text = lines[static_cast<std::size_t>(line)];
-    mvwaddnstr(notice_, line, 0, text.c_str(), std::min(columns, static_cast<int>(text.size())));
+  std::vector<std::string> lines = TooSmallNotice(rows, columns);
+  for (std::string& line : lines)
+    if (static_cast<int>(line.size()) > columns) line.resize(static_cast<std::size_t>(columns));
+  if (lines == notice_) return;
+  notice_ = lines;
+  const Rendition plain;
+  Rendition reverse;
+  reverse.reverse = true;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    const int row = view.rows + static_cast<int>(line);
+    writer_.MoveTo(row, 0);
+    writer_.SetRendition(plain);
+    writer_.EraseToEndOfLine();
+    writer_.SetRendition(reverse);
+    for (const char c : lines[line]) writer_.Put(std::string_view(&c, 1));
   }
-  wnoutrefresh(notice_);
 }
 
 void ScreenPainter::Show(const console::Pc& pc) {
@@ -208,33 +287,36 @@ void ScreenPainter::Show(const console::Pc& pc) {
   // Row 25 matters only where it may not fit.
   const bool bottom_row_used = rows < kRows && BottomRowUsed(pc.TextPage(), cell, !shape.hidden());
   const TerminalView view = ViewFor(rows, columns, bottom_row_used);
-  if (window_ == nullptr || !(view == view_)) MakeWindow(view);
-  if (window_ == nullptr && !view.too_small) return;
-  if (clear_outside_) {
-    werase(stdscr);
-    wnoutrefresh(stdscr);
-    // The blanks just copied cover the window's place too.
-    if (window_ != nullptr) touchwin(window_);
-    clear_outside_ = false;
+  writer_.SetSize(rows, columns);
+  if (!(view == view_) || columns != terminal_columns_) {
+    view_ = view;
+    terminal_columns_ = columns;
+    repaint_ = true;
   }
-  PaintCells(pc);
-  if (view.too_small) ShowNotice(view, rows, columns);
-
   const int cursor_row = cell / kColumns - (view.first_pc_row - 1);
   const int cursor_column = cell % kColumns;
-  const bool visible = !shape.hidden() && window_ != nullptr && cursor_row >= 0 && cursor_row < view.rows &&
-                       cursor_column < view.columns;
-  if (window_ != nullptr) {
-    if (visible) wmove(window_, cursor_row, cursor_column);
-    // A hidden cursor need not be carried to its cell after every update.
-    leaveok(window_, visible ? FALSE : TRUE);
-    wnoutrefresh(window_);
-  }
-  doupdate();
-  // ncurses has no way to put these into its own buffer (curs_set flushes
-  // it), so a change of the cursor's look takes a second write.
+  const bool visible = !shape.hidden() && cursor_row >= 0 && cursor_row < view.rows && cursor_column < view.columns;
   const std::string cursor = CursorSequences(visible, shape.tall());
-  if (!cursor.empty()) WriteAll(output_fd_, cursor);
+  // A cursor about to be hidden goes first, so that it is not seen moving.
+  if (!visible) writer_.Append(cursor);
+  if (repaint_) {
+    writer_.ClearScreen();
+    // A clear leaves blanks in the terminal's own colours (rendition 0).
+    painted_.fill(kBlankGlyph);
+    painted_page_ = static_cast<std::size_t>(-1);
+    notice_.clear();
+    repaint_ = false;
+  }
+  PaintRows(pc);
+  if (view.too_small) ShowNotice(view, rows, columns);
+  if (visible) {
+    const std::span<const uint8_t> page = pc.TextPage();
+    const std::size_t row_start = static_cast<std::size_t>(cell / kColumns) * kRowBytes;
+    MoveOver(page.subspan(row_start, kRowBytes), cursor_row, cursor_column);
+    writer_.Append(cursor);
+  }
+  if (!writer_.bytes().empty()) WriteAll(output_fd_, writer_.bytes());
+  writer_.ClearBytes();
 }
 
 std::string ScreenPainter::CursorSequences(bool visible, bool tall) {
@@ -258,12 +340,18 @@ std::string ScreenPainter::CursorSequences(bool visible, bool tall) {
   return sequences;
 }
 
+std::string ScreenPainter::LeaveBytes() const {
+  const TerminalCaps& caps = writer_.caps();
+  return (caps.exit_attributes.empty() ? std::string("\033[m") : caps.exit_attributes) + caps.original_colours +
+         normal_cursor_;
+}
+
 std::string ScreenPainter::RestoreBytes() const {
-  return Capability("sgr0") + Capability("cnorm") + Capability("rmcup");
+  return TerminfoString("sgr0") + TerminfoString("cnorm") + TerminfoString("rmcup");
 }
 
 std::string ScreenPainter::RestoreBytesWithShape() const {
-  return Capability("sgr0") + shape_reset_ + Capability("cnorm") + Capability("rmcup");
+  return TerminfoString("sgr0") + shape_reset_ + TerminfoString("cnorm") + TerminfoString("rmcup");
 }
 
 }  // namespace host

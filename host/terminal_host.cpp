@@ -17,6 +17,7 @@
 #include "host/write_all.h"
 #include "console/key_queue.h"
 #include "console/pc.h"
+#include "host/terminal_caps.h"
 #include "host/terminal_view.h"
 #include "host/terminfo_keys.h"
 
@@ -40,9 +41,8 @@ void MakeRaw(int fd) {
 // Bracketed paste: the description's own BE and BD where it has them,
 // otherwise xterm's mode 2004, which terminals without it ignore.
 std::string PasteMode(const char* capability, const char* fallback) {
-  const char* value = tigetstr(capability);
-  if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') return fallback;
-  return value;
+  const std::string value = TerminfoString(capability);
+  return value.empty() ? fallback : value;
 }
 
 bool HasUtf8Name(std::string_view name) {
@@ -110,8 +110,7 @@ void TerminalHost::Start() {
 
 void TerminalHost::Stop() {
   if (!started()) return;
-  WriteAll(STDOUT_FILENO, paste_off_);
-  curs_set(1);
+  WriteAll(STDOUT_FILENO, paste_off_ + painter_.LeaveBytes());
   endwin();
   if (painter_.shape_changed()) WriteAll(STDOUT_FILENO, painter_.shape_reset());
   if (have_shell_mode_) tcsetattr(STDIN_FILENO, TCSADRAIN, &shell_mode_);
@@ -134,10 +133,7 @@ bool TerminalHost::HandleEvents() {
   if (events.resumed) {
     // Back from a stop: the shell had the terminal meanwhile.
     reset_prog_mode();
-    const char* enter_alternate_screen = tigetstr("smcup");
-    if (enter_alternate_screen != nullptr && enter_alternate_screen != reinterpret_cast<char*>(-1))
-      WriteAll(STDOUT_FILENO, enter_alternate_screen);
-    WriteAll(STDOUT_FILENO, paste_on_);
+    WriteAll(STDOUT_FILENO, TerminfoString("smcup") + paste_on_);
     painter_.Invalidate();
   }
   if (!events.resized && !events.resumed) return false;

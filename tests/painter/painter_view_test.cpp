@@ -3,6 +3,7 @@
 // place, shape and visibility, and how many writes each update took.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,22 +24,29 @@ constexpr int kRows = 25;
 constexpr int kColumns = 80;
 
 // "" when the terminal shows cell (row, column) of the page as it should
-// be in sixteen colours; otherwise what differs.
-std::string CellMismatch(const console::Pc& pc, const TerminalModel& model, int row, int column) {
+// be in `mode`; otherwise what differs.  Without colours every cell is in
+// the terminal's own.
+std::string CellMismatch(const console::Pc& pc, const TerminalModel& model, int row, int column, ColourMode mode) {
   const uint8_t character = pc.CharAt(row + 1, column + 1);
   const uint8_t attribute = pc.AttributeAt(row + 1, column + 1);
-  const CellLook look = LookOf(attribute, ColourMode::kSixteen);
+  const CellLook look = LookOf(attribute, mode);
   const uint32_t glyph = character == 0 || look.blank ? U' ' : console::Cp437ToUnicode(character);
   const VTermScreenCell cell = model.Cell(row, column);
   const uint32_t shown = cell.chars[0] == 0 ? U' ' : cell.chars[0];
   std::string wrong;
   if (shown != glyph) wrong += " glyph " + std::to_string(shown) + " for " + std::to_string(glyph);
-  if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != look.foreground)
-    wrong += " foreground " + std::to_string(cell.fg.indexed.idx) + " for " + std::to_string(look.foreground);
-  if (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != look.background)
-    wrong += " background " + std::to_string(cell.bg.indexed.idx) + " for " + std::to_string(look.background);
-  if ((cell.attrs.bold != 0) != look.bold) wrong += " bold";
-  if ((cell.attrs.blink != 0) != look.blink) wrong += " blink";
+  if (mode == ColourMode::kNone) {
+    if (!VTERM_COLOR_IS_DEFAULT_FG(&cell.fg)) wrong += " a foreground colour";
+    if (!VTERM_COLOR_IS_DEFAULT_BG(&cell.bg)) wrong += " a background colour";
+  } else {
+    if (!VTERM_COLOR_IS_INDEXED(&cell.fg) || cell.fg.indexed.idx != look.foreground)
+      wrong += " foreground " + std::to_string(cell.fg.indexed.idx) + " for " + std::to_string(look.foreground);
+    if (!VTERM_COLOR_IS_INDEXED(&cell.bg) || cell.bg.indexed.idx != look.background)
+      wrong += " background " + std::to_string(cell.bg.indexed.idx) + " for " + std::to_string(look.background);
+  }
+  // Bold and blink cannot be seen on a blank.
+  if ((cell.attrs.bold != 0) != look.bold && glyph != U' ') wrong += " bold";
+  if ((cell.attrs.blink != 0) != look.blink && glyph != U' ') wrong += " blink";
   if ((cell.attrs.reverse != 0) != look.reverse) wrong += " reverse";
   if (wrong.empty()) return "";
   return std::to_string(row + 1) + "," + std::to_string(column + 1) + " (attribute " + std::to_string(attribute) +
@@ -47,12 +55,13 @@ std::string CellMismatch(const console::Pc& pc, const TerminalModel& model, int 
 
 // Every cell that the terminal shows differently from the page, the first
 // few spelled out.
-std::string ScreenMismatch(const console::Pc& pc, const TerminalModel& model) {
+std::string ScreenMismatch(const console::Pc& pc, const TerminalModel& model,
+                           ColourMode mode = ColourMode::kSixteen) {
   int count = 0;
   std::string first;
   for (int row = 0; row < kRows; ++row) {
     for (int column = 0; column < kColumns; ++column) {
-      const std::string wrong = CellMismatch(pc, model, row, column);
+      const std::string wrong = CellMismatch(pc, model, row, column, mode);
       if (wrong.empty()) continue;
       if (++count <= 3) first += " [" + wrong + "]";
     }
@@ -116,13 +125,9 @@ int GlyphsIn(const std::string& output) {
 struct Update {
   const char* name;
   std::function<void(console::Pc&, ScreenPainter&)> apply;
-  // Writes the update takes: one, and a second when cells change together
-  // with the cursor's visibility or shape (ncurses cannot take those into
-  // its buffer); none when nothing changed.
+  // Writes the update takes: one, cursor look and all, or none when
+  // nothing changed.
   int writes = 1;
-  // A repaint of the whole screen may need more than ncurses' buffer holds:
-  // then up to this many.
-  int most_writes = 0;
 };
 
 // The kinds of update the editor makes, one after the other.
@@ -133,8 +138,7 @@ std::vector<Update> Updates() {
          MixedScreen(pc);
          MoveCursor(pc, 3, 5);
          pc.bios().SetCursorShape(kUnderline);
-       },
-       2, 3},
+       }},
       {"only one cell's attribute changes", [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 4, 10, 0x1E); }},
       {"one cell's attribute changes back", [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 4, 10, 0x0F); }},
       {"attribute of a cell in a run of equal ones",
@@ -168,8 +172,7 @@ std::vector<Update> Updates() {
        [](console::Pc& pc, ScreenPainter&) {
          pc.bios().SetCursorShape(kUnderline);
          MoveCursor(pc, 10, 40);
-       },
-       2},
+       }},
       {"the next entry: rows rewritten, the cursor to a field",
        [](console::Pc& pc, ScreenPainter&) {
          for (int row = 10; row <= 23; ++row) Write(pc, row, 1, std::string(kColumns, ' '), 0x07);
@@ -184,14 +187,33 @@ std::vector<Update> Updates() {
          Write(pc, 5, 26, "-", 0x70);
        }},
       {"the cursor in a row of wide blank runs", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 15, 33); }},
-      {"terminal contents lost (after a stop)", [](console::Pc&, ScreenPainter& painter) { painter.Invalidate(); },
-       2, 3},
-      {"terminal resized to the same size", [](console::Pc&, ScreenPainter& painter) { painter.Resized(); }, 1, 2},
+      {"terminal contents lost (after a stop)", [](console::Pc&, ScreenPainter& painter) { painter.Invalidate(); }},
+      {"terminal resized to the same size", [](console::Pc&, ScreenPainter& painter) { painter.Resized(); }},
   };
 }
 
-TEST(PainterViewTest, EveryUpdateShowsThePageAndCursorExactlyInOneWriteOrTwo) {
-  PtyScreen pty("xterm-256color", "C.UTF-8");
+// Terminal descriptions that differ in what the painter may use: colours,
+// erasing in colour (bce), column and row addressing, cursor shapes, and
+// padding in the strings (vt100).
+struct Terminal {
+  const char* term;
+  ColourMode mode;
+  bool shapes;  // cursor shape sequences (Ss)
+  bool hides = true;  // civis
+};
+
+std::string TerminalName(const ::testing::TestParamInfo<Terminal>& param) {
+  std::string name;
+  for (const char* c = param.param.term; *c != '\0'; ++c)
+    name.push_back(std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_');
+  return name;
+}
+
+class PainterViewTest : public ::testing::TestWithParam<Terminal> {};
+
+TEST_P(PainterViewTest, EveryUpdateShowsThePageAndCursorExactlyInOneWrite) {
+  const Terminal& terminal = GetParam();
+  PtyScreen pty(terminal.term, "C.UTF-8");
   ASSERT_TRUE(pty.ok());
   console::HeadlessHost headless;
   console::Pc pc(headless);
@@ -199,7 +221,7 @@ TEST(PainterViewTest, EveryUpdateShowsThePageAndCursorExactlyInOneWriteOrTwo) {
   TerminalModel model(kRows, kColumns);
   WriteCounter writes(pty.output_fd());
   painter.Setup(true, pty.output_fd());
-  ASSERT_EQ(painter.colour_mode(), ColourMode::kSixteen);
+  ASSERT_EQ(painter.colour_mode(), terminal.mode);
   model.Feed(pty.Take());
   writes.Take();
 
@@ -210,32 +232,46 @@ TEST(PainterViewTest, EveryUpdateShowsThePageAndCursorExactlyInOneWriteOrTwo) {
     const int written = writes.Take();
     const std::string output = pty.Take();
     model.Feed(output);
-    if (update.most_writes > 0) {
-      EXPECT_GE(written, update.writes) << output.size() << " bytes";
-      EXPECT_LE(written, update.most_writes) << output.size() << " bytes";
-    } else {
+    // With fewer colours some changes cannot be seen, and send nothing.
+    EXPECT_EQ(written, output.empty() ? 0 : 1) << output.size() << " bytes";
+    if (terminal.mode == ColourMode::kSixteen) {
       EXPECT_EQ(written, update.writes) << output.size() << " bytes";
     }
     if (update.writes == 0) {
       EXPECT_EQ(output, "");
     }
-    EXPECT_EQ(ScreenMismatch(pc, model), "");
+    EXPECT_EQ(output.find("$<"), std::string::npos) << "padding sent as text";
+    EXPECT_EQ(ScreenMismatch(pc, model, terminal.mode), "");
     const console::CursorShape shape = pc.bios().cursor_shape();
     const TerminalModel::Cursor cursor = model.cursor();
-    EXPECT_EQ(cursor.visible, !shape.hidden()) << Describe(cursor);
+    if (terminal.hides) {
+      EXPECT_EQ(cursor.visible, !shape.hidden()) << Describe(cursor);
+    }
     if (!shape.hidden()) {
       const int cell = pc.bios().CursorCell();
       EXPECT_EQ(cursor.row, cell / kColumns) << Describe(cursor);
       EXPECT_EQ(cursor.column, cell % kColumns) << Describe(cursor);
-      EXPECT_EQ(cursor.shape, shape.tall() ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE);
+      if (terminal.shapes) {
+        EXPECT_EQ(cursor.shape, shape.tall() ? VTERM_PROP_CURSORSHAPE_BLOCK : VTERM_PROP_CURSORSHAPE_UNDERLINE);
+      }
     }
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Terminals, PainterViewTest,
+                         ::testing::Values(Terminal{"xterm-256color", ColourMode::kSixteen, true},
+                                           Terminal{"xterm", ColourMode::kEight, true},
+                                           Terminal{"tmux-256color", ColourMode::kSixteen, true},
+                                           Terminal{"screen", ColourMode::kEight, false},
+                                           Terminal{"linux", ColourMode::kEight, false},
+                                           Terminal{"rxvt-unicode-256color", ColourMode::kSixteen, false},
+                                           Terminal{"vt100", ColourMode::kNone, false, false}),
+                         TerminalName);
+
 // One cell's attribute changing in a screen of mixed attributes reaches the
 // terminal, sent with no more than a few neighbours (ncurses may redraw a
 // cell or two instead of moving the cursor).
-TEST(PainterViewTest, AnAttributeChangeAloneIsSentAndNothingElse) {
+TEST(PainterAttributeTest, AnAttributeChangeAloneIsSentAndNothingElse) {
   PtyScreen pty("xterm-256color", "C.UTF-8");
   ASSERT_TRUE(pty.ok());
   console::HeadlessHost headless;
