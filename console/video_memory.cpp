@@ -26,14 +26,6 @@ uint8_t VideoMemory::Read(uint16_t segment, uint16_t offset) const {
   return bytes_[Linear(segment, offset) - kBaseAddress];
 }
 
-bool VideoMemory::ChangedSince(std::size_t index, std::size_t length, uint64_t stamp) const {
-  if (length == 0 || index >= kSize || stamp >= change_count_) return false;
-  const std::size_t last = std::min<std::size_t>(index + length - 1, kSize - 1);
-  for (std::size_t block = index / kBlockSize; block <= last / kBlockSize; ++block)
-    if (block_stamps_[block] > stamp) return true;
-  return false;
-}
-
 void VideoMemory::Write(uint16_t segment, uint16_t offset, uint8_t value) {
   if (!Contains(segment, offset)) return;
   Put(Linear(segment, offset) - kBaseAddress, value);

@@ -45,7 +45,14 @@ class VideoMemory {
   uint64_t change_count() const { return change_count_; }
   // Whether any byte from `index` to `index + length` (indices in the
   // buffer) changed after the count was `stamp`.
-  bool ChangedSince(std::size_t index, std::size_t length, uint64_t stamp) const;
+  // Inline: a painter asks this for every row it might paint.
+  bool ChangedSince(std::size_t index, std::size_t length, uint64_t stamp) const {
+    if (length == 0 || index >= kSize || stamp >= change_count_) return false;
+    const std::size_t last = (index + length - 1 < kSize ? index + length - 1 : kSize - 1) / kBlockSize;
+    for (std::size_t block = index / kBlockSize; block <= last; ++block)
+      if (block_stamps_[block] > stamp) return true;
+    return false;
+  }
 
  private:
   static uint32_t Linear(uint16_t segment, uint16_t offset) {
