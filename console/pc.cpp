@@ -38,6 +38,11 @@ void Pc::SetCells(int row, int column, std::string_view text, uint8_t attribute)
                     std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()), attribute);
 }
 
+void Pc::CopyCells(int from_row, int from_column, int to_row, int to_column, int count) {
+  video_.MoveCells(bios_.TextSegment(), CellOffset(from_row, from_column), CellOffset(to_row, to_column),
+                   static_cast<uint16_t>(count), false);
+}
+
 std::span<const uint8_t> Pc::TextPage() const {
   return video_.View(bios_.TextSegment(), CellOffset(1, 1), std::size_t{VideoBios::kRows} * VideoBios::kColumns * 2);
 }

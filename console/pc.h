@@ -40,6 +40,10 @@ class Pc {
   // The characters from (row, column) on along the page, one cell each, as
   // SetCell for each would leave them.
   void SetCells(int row, int column, std::string_view text, uint8_t attribute);
+  // Copies `count` cells along the page from (from_row, from_column) to
+  // (to_row, to_column), the first cell first, as SetCell of each one's
+  // character and attribute would.
+  void CopyCells(int from_row, int from_column, int to_row, int to_column, int count);
   // The 80x25 cells of the active page, character then attribute each.
   std::span<const uint8_t> TextPage() const;
   // Where the active page starts in video memory (an index for

@@ -62,9 +62,7 @@ void TextConsole::BlankRow(int row) {
 }
 
 void TextConsole::ScrollUp() {
-  for (int row = 1; row < kTextRows; ++row)
-    for (int column = 1; column <= kColumns; ++column)
-      pc_.SetCell(row, column, pc_.CharAt(row + 1, column), pc_.AttributeAt(row + 1, column));
+  pc_.CopyCells(2, 1, 1, 1, (kTextRows - 1) * kColumns);
   BlankRow(kTextRows);
 }
 

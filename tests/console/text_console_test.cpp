@@ -82,6 +82,26 @@ TEST_F(TextConsoleTest, LongTextWithControlsRunsOverRowsAndScrolls) {
   EXPECT_EQ(pc_.bios().CursorCell(), 23 * 80 + 17);
 }
 
+// A scroll moves every cell of rows 2 to 24 up a row, attribute and all,
+// blanks row 24 in light grey and leaves row 25 alone.
+TEST_F(TextConsoleTest, ScrollMovesCellsWithTheirAttributes) {
+  for (int row = 1; row <= 25; ++row)
+    for (int column = 1; column <= 80; ++column)
+      pc_.SetCell(row, column, static_cast<uint8_t>('0' + (row * 7 + column) % 64),
+                  static_cast<uint8_t>((row + column) % 2 == 0 ? 0x1F : 0x70));
+  screen_.MoveCursor(24, 80);
+  screen_.PrintText("", true);
+  for (int row = 1; row <= 25; ++row) {
+    for (int column = 1; column <= 80; ++column) {
+      const int from = row == 25 ? 25 : row + 1;
+      const bool blank = row == 24;
+      ASSERT_EQ(pc_.CharAt(row, column), blank ? ' ' : '0' + (from * 7 + column) % 64) << row << "," << column;
+      ASSERT_EQ(pc_.AttributeAt(row, column), blank ? 7 : ((from + column) % 2 == 0 ? 0x1F : 0x70))
+          << row << "," << column;
+    }
+  }
+}
+
 TEST_F(TextConsoleTest, PrintSpacesMovesOnOrWrapsToTheTargetColumn) {
   struct Case {
     int column;
