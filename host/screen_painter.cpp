@@ -23,6 +23,11 @@ namespace {
 constexpr int kRows = console::VideoBios::kRows;
 constexpr int kColumns = console::VideoBios::kColumns;
 constexpr std::size_t kRowBytes = std::size_t{kColumns} * 2;
+// A row is looked at in pieces of this many cells, each compared only when
+// video memory says it was written to.
+constexpr int kBlockCells = 16;
+constexpr std::size_t kBlockBytes = kBlockCells * 2;
+constexpr int kRowBlocks = kColumns / kBlockCells;
 
 // DECSCUSR: blinking block and blinking underline, like the PC's cursor;
 // 0 gives the terminal's own shape back.
@@ -199,7 +204,8 @@ void ScreenPainter::MoveOver(std::span<const uint8_t> cells, int row, int column
   writer_.MoveTo(row, column);
 }
 
-void ScreenPainter::PaintRow(std::span<const uint8_t> cells, int pc_row, int row) {
+unsigned ScreenPainter::PaintRow(std::span<const uint8_t> cells, int pc_row, int row, unsigned changed_blocks) {
+  unsigned unpainted_blocks = 0;
   const int columns = view_.columns;
   uint32_t* painted = &painted_[static_cast<std::size_t>(pc_row * kColumns)];
   // Where the row ends in blanks of one rendition that an erase can make.
@@ -221,6 +227,11 @@ void ScreenPainter::PaintRow(std::span<const uint8_t> cells, int pc_row, int row
     }
   }
   for (int column = 0; column < columns; ++column) {
+    if ((changed_blocks >> (column / kBlockCells) & 1U) == 0) {
+      // The page is as it was when these cells were last painted.
+      column = (column / kBlockCells + 1) * kBlockCells - 1;
+      continue;
+    }
     const uint8_t character = cells[static_cast<std::size_t>(column) * 2];
     const uint8_t attribute = cells[static_cast<std::size_t>(column) * 2 + 1];
     const uint32_t shown = Shown(character, attribute);
@@ -233,13 +244,15 @@ void ScreenPainter::PaintRow(std::span<const uint8_t> cells, int pc_row, int row
         writer_.SetRendition(renditions_[shown >> 8]);
         writer_.EraseToEndOfLine();
         std::fill(painted + column, painted + columns, shown);
-        return;
+        return unpainted_blocks;
       }
     }
     MoveOver(cells, row, column);
     writer_.SetRendition(renditions_[shown >> 8]);
     if (writer_.Put(glyphs_[shown & 0xFF].view())) painted[column] = shown;
+    else unpainted_blocks |= 1U << (column / kBlockCells);
   }
+  return unpainted_blocks;
 }
 
 void ScreenPainter::PaintRows(const console::Pc& pc) {
@@ -252,8 +265,26 @@ void ScreenPainter::PaintRows(const console::Pc& pc) {
   for (int row = 0; row < view_.rows; ++row) {
     const int pc_row = view_.first_pc_row - 1 + row;
     const std::size_t row_start = static_cast<std::size_t>(pc_row) * kRowBytes;
-    if (!all && !video.ChangedSince(page_start + row_start, kRowBytes, painted_stamp_)) continue;
-    PaintRow(page.subspan(row_start, kRowBytes), pc_row, row);
+    unsigned changed_blocks = 0;
+    for (int block = 0; block < kRowBlocks; ++block) {
+      const std::size_t offset = row_start + static_cast<std::size_t>(block) * kBlockBytes;
+      if (!all && !video.ChangedSince(page_start + offset, kBlockBytes, painted_stamp_)) continue;
+      // Written to, but perhaps back to what it was (a row cleared and
+      // drawn again): then the terminal shows it already.
+      const std::size_t index = static_cast<std::size_t>(pc_row * kRowBlocks + block);
+      if (!all && same_as_painted_[index] &&
+          std::memcmp(page.data() + offset, painted_bytes_.data() + offset, kBlockBytes) == 0)
+        continue;
+      changed_blocks |= 1U << block;
+    }
+    if (changed_blocks == 0) continue;
+    const unsigned unpainted = PaintRow(page.subspan(row_start, kRowBytes), pc_row, row, changed_blocks);
+    for (int block = 0; block < kRowBlocks; ++block) {
+      if ((changed_blocks >> block & 1U) == 0) continue;
+      const std::size_t offset = row_start + static_cast<std::size_t>(block) * kBlockBytes;
+      std::memcpy(painted_bytes_.data() + offset, page.data() + offset, kBlockBytes);
+      same_as_painted_[static_cast<std::size_t>(pc_row * kRowBlocks + block)] = (unpainted >> block & 1U) == 0;
+    }
   }
   painted_stamp_ = video.change_count();
   painted_page_ = page_start;
@@ -303,6 +334,7 @@ void ScreenPainter::Show(const console::Pc& pc) {
     writer_.ClearScreen();
     // A clear leaves blanks in the terminal's own colours (rendition 0).
     painted_.fill(kBlankGlyph);
+    same_as_painted_.fill(false);
     painted_page_ = static_cast<std::size_t>(-1);
     notice_.clear();
     repaint_ = false;

@@ -78,7 +78,9 @@ class ScreenPainter {
   // What a cell of the page shows on the terminal: glyph and rendition.
   uint32_t Shown(uint8_t character, uint8_t attribute) const;
   void PaintRows(const console::Pc& pc);
-  void PaintRow(std::span<const uint8_t> cells, int pc_row, int row);
+  // `changed_blocks`: bit b set where cells 16b to 16b+15 may have changed.
+  // Answers the blocks with a cell that could not be sent.
+  unsigned PaintRow(std::span<const uint8_t> cells, int pc_row, int row, unsigned changed_blocks);
   // Moves to (row, column), writing the cells on the way where that is
   // shorter than a move.
   void MoveOver(std::span<const uint8_t> cells, int row, int column);
@@ -107,6 +109,10 @@ class ScreenPainter {
   // known.
   static constexpr uint32_t kUnpainted = 0xFFFFFFFFu;
   std::array<uint32_t, 80 * 25> painted_{};
+  // The page's bytes when each block of 16 cells was last painted, and
+  // whether the terminal then showed all of that block.
+  std::array<uint8_t, 80 * 25 * 2> painted_bytes_{};
+  std::array<bool, 25 * 5> same_as_painted_{};
   // Video memory's write count when the terminal was last brought up to
   // date, and where the page was then.
   uint64_t painted_stamp_ = 0;

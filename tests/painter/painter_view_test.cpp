@@ -160,6 +160,23 @@ std::vector<Update> Updates() {
       {"cursor to the last column", [](console::Pc& pc, ScreenPainter&) { MoveCursor(pc, 7, 80); }},
       {"attribute of the cell under the cursor", [](console::Pc& pc, ScreenPainter&) { SetAttribute(pc, 7, 80, 0x4E); }},
       {"nothing changed", [](console::Pc&, ScreenPainter&) {}, 0},
+      {"rows cleared and drawn again as they were",
+       [](console::Pc& pc, ScreenPainter&) {
+         for (int row = 8; row <= 9; ++row) {
+           std::string cells;
+           for (int column = 1; column <= kColumns; ++column) {
+             cells.push_back(static_cast<char>(pc.CharAt(row, column)));
+             cells.push_back(static_cast<char>(pc.AttributeAt(row, column)));
+           }
+           Write(pc, row, 1, std::string(kColumns, ' '), 0x07);
+           for (int column = 1; column <= kColumns; ++column)
+             pc.SetCell(row, column, static_cast<uint8_t>(cells[static_cast<std::size_t>(column - 1) * 2]),
+                        static_cast<uint8_t>(cells[static_cast<std::size_t>(column - 1) * 2 + 1]));
+         }
+       },
+       0},
+      {"then the last cell of a block of such a row",
+       [](console::Pc& pc, ScreenPainter&) { Write(pc, 9, 48, "%", 0x1E); }},
       {"cursor shape block", [](console::Pc& pc, ScreenPainter&) { pc.bios().SetCursorShape(kBlock); }},
       {"cursor hidden", [](console::Pc& pc, ScreenPainter&) { pc.bios().SetCursorShape(kHidden); }},
       {"cells change while the cursor is hidden",
