@@ -53,26 +53,4 @@ int ColourPairsNeeded(ColourMode mode) {
   return 8 * (ForegroundCount(mode) - 1);
 }
 
-int16_t ColourPair(const CellLook& look, ColourMode mode) {
-  if (mode == ColourMode::kNone) return 0;
-  // Light grey on black, the colour of nearly every cell, is ncurses' pair
-  // 0: ncurses sends it explicitly (no default colours are in use), and
-  // since it is also what the terminal is left in between updates, cells of
-  // it need no colour changes at all.
-  if (look.foreground == kPairZero.foreground && look.background == kPairZero.background) return 0;
-  const int fg = look.foreground;
-  const int bg = look.background;
-  const int index = fg < bg ? fg : fg - 1;
-  return static_cast<int16_t>(1 + bg * (ForegroundCount(mode) - 1) + index);
-}
-
-PairColours ColoursOfPair(int pair, ColourMode mode) {
-  if (pair == 0) return kPairZero;
-  const int per_background = ForegroundCount(mode) - 1;
-  const int bg = (pair - 1) / per_background;
-  const int index = (pair - 1) % per_background;
-  const int fg = index < bg ? index : index + 1;
-  return PairColours{static_cast<int16_t>(fg), static_cast<int16_t>(bg)};
-}
-
 }  // namespace host

@@ -30,20 +30,9 @@ int16_t AnsiColour(uint8_t pc_colour);
 
 CellLook LookOf(uint8_t attribute, ColourMode mode);
 
-struct PairColours {
-  int16_t foreground;
-  int16_t background;
-};
-// ncurses' pair 0: light grey on black, sent as explicit colours because the
-// terminal's default colours are never used.
-inline constexpr PairColours kPairZero{7, 0};
-
-// The colour pairs a mode needs besides pair 0, and the pair of a look; 0
-// in ColourMode::kNone.
+// The colour combinations a mode uses besides light grey on black: a
+// terminal whose pairs# is not larger cannot show them all at once.  0 in
+// ColourMode::kNone.
 int ColourPairsNeeded(ColourMode mode);
-int16_t ColourPair(const CellLook& look, ColourMode mode);
-
-// The foreground and background of pair 0..ColourPairsNeeded(mode).
-PairColours ColoursOfPair(int pair, ColourMode mode);
 
 }  // namespace host

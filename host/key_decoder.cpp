@@ -214,13 +214,7 @@ void KeyDecoder::AddSequence(const KeySequence& sequence) {
   if (sequence.bytes.size() < 2 || sequence.bytes[0] != kEsc) return;
   // Esc and a printable key is Alt with that key, whatever a description says.
   if (sequence.bytes.size() == 2 && Byte(sequence.bytes, 1) >= 0x20 && Byte(sequence.bytes, 1) != 0x7F) return;
-  for (KeySequence& existing : table_) {
-    if (existing.bytes == sequence.bytes) {
-      existing = sequence;
-      return;
-    }
-  }
-  table_.push_back(sequence);
+  table_.Add(sequence);
 }
 
 void KeyDecoder::AddSequences(const std::vector<KeySequence>& sequences) {
@@ -251,19 +245,6 @@ void KeyDecoder::Timeout(std::vector<PcKey>& keys) {
   std::vector<DecodedInput> input;
   Timeout(input);
   KeysOnly(input, keys);
-}
-
-const KeySequence* KeyDecoder::TableMatch(std::string_view bytes) const {
-  const KeySequence* best = nullptr;
-  for (const KeySequence& s : table_)
-    if (bytes.starts_with(s.bytes) && (best == nullptr || s.bytes.size() > best->bytes.size())) best = &s;
-  return best;
-}
-
-bool KeyDecoder::IsTableProperPrefix(std::string_view bytes) const {
-  return std::any_of(table_.begin(), table_.end(), [&](const KeySequence& s) {
-    return s.bytes.size() > bytes.size() && std::string_view(s.bytes).starts_with(bytes);
-  });
 }
 
 KeyDecoder::Extent KeyDecoder::CharacterExtent(std::string_view bytes) const {

@@ -28,15 +28,10 @@
 
 #include "console/key_queue.h"
 #include "host/input_charset.h"
+#include "host/key_table.h"
 #include "host/pc_key_codes.h"
 
 namespace host {
-
-struct KeySequence {
-  std::string bytes;
-  NamedKey key;
-  Modifiers modifiers;
-};
 
 // What the decoder makes of the bytes.
 struct DecodedInput {
@@ -94,11 +89,11 @@ class KeyDecoder {
   Extent EscapeExtent(std::string_view bytes) const;
   Extent CharacterExtent(std::string_view bytes) const;
   std::optional<console::PcKey> EscapeKey(std::string_view sequence) const;
-  const KeySequence* TableMatch(std::string_view bytes) const;
-  bool IsTableProperPrefix(std::string_view bytes) const;
+  const KeySequence* TableMatch(std::string_view bytes) const { return table_.LongestPrefixOf(bytes); }
+  bool IsTableProperPrefix(std::string_view bytes) const { return table_.ExtendsBeyond(bytes); }
 
   InputCharset charset_;
-  std::vector<KeySequence> table_;
+  KeyTable table_;
   std::string buffer_;
   // After a half-received sequence timed out, the rest of it is dropped if
   // it comes within one more escape delay, up to its final byte.

@@ -3,9 +3,11 @@
 // cursor, turns what the terminal sends into PC keys, rings the bell, and
 // gives the terminal back however the program ends.
 //
-// Input is read from standard input directly and decoded by KeyDecoder;
-// ncurses only draws.  Waiting for a key blocks in poll(2) on standard input
-// and the signal pipe, so an idle program uses no processor time.
+// ncurses reads the terminal's description, sets the terminal's modes and
+// gives them back; ScreenPainter makes the bytes of each update, and input
+// is read from standard input directly and decoded by KeyDecoder.  Waiting
+// for a key blocks in poll(2) on standard input and the signal pipe, so an
+// idle program uses no processor time.
 //
 // The escape delay that tells a lone Esc from the start of a key's sequence
 // is 25 ms, or ESCDELAY milliseconds from the environment.

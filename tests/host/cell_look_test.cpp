@@ -56,27 +56,18 @@ TEST(CellLookTest, AttributesPerColourMode) {
   }
 }
 
-TEST(CellLookTest, EveryAttributeHasAPairOfItsOwnColours) {
+// A terminal's pairs# says how many colour combinations it can show at
+// once: the painter asks for more than the attributes ever use.
+TEST(CellLookTest, TheAttributesUseNoMoreColourCombinationsThanAModeAsksFor) {
   for (const ColourMode mode : {ColourMode::kEight, ColourMode::kSixteen}) {
-    const int needed = ColourPairsNeeded(mode);
-    std::set<std::pair<int, int>> colours_of_pairs;
-    for (int pair = 1; pair <= needed; ++pair) {
-      const PairColours colours = ColoursOfPair(pair, mode);
-      EXPECT_NE(colours.foreground, colours.background) << pair;
-      colours_of_pairs.insert({colours.foreground, colours.background});
-    }
-    EXPECT_EQ(static_cast<int>(colours_of_pairs.size()), needed);  // no pair twice
+    std::set<std::pair<int, int>> combinations;
     for (int attribute = 0; attribute < 256; ++attribute) {
       const CellLook look = LookOf(static_cast<uint8_t>(attribute), mode);
-      const int pair = ColourPair(look, mode);
-      // Pair 0 only for light grey on black (ncurses' own explicit pair 0).
-      ASSERT_GE(pair, 0) << attribute;
-      ASSERT_LE(pair, needed) << attribute;
-      EXPECT_EQ(pair == 0, look.foreground == 7 && look.background == 0) << attribute;
-      const PairColours colours = ColoursOfPair(pair, mode);
-      EXPECT_EQ(colours.foreground, look.foreground) << attribute;
-      EXPECT_EQ(colours.background, look.background) << attribute;
+      EXPECT_NE(look.foreground, look.background) << attribute;
+      // Light grey on black is the terminal's own first pair.
+      if (look.foreground != 7 || look.background != 0) combinations.insert({look.foreground, look.background});
     }
+    EXPECT_LE(static_cast<int>(combinations.size()), ColourPairsNeeded(mode));
   }
   // An eight-colour terminal usually offers 64 pairs, pair 0 included.
   EXPECT_LE(ColourPairsNeeded(ColourMode::kEight), 63);

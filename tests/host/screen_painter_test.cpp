@@ -35,7 +35,7 @@ std::string AllBytes() {
 }
 
 // Fails unless `output` is well-formed UTF-8 whose only control characters
-// are Esc and the cursor motions ncurses uses (BS, HT, LF, CR).
+// are Esc and the cursor motions the painter may use (BS, HT, LF, CR).
 ::testing::AssertionResult OnlyGlyphsAndTerminalControls(const std::string& output) {
   for (std::size_t i = 0; i < output.size();) {
     const auto b = static_cast<unsigned char>(output[i]);

@@ -286,7 +286,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, PainterViewTest,
                          TerminalName);
 
 // One cell's attribute changing in a screen of mixed attributes reaches the
-// terminal, sent with no more than a few neighbours (ncurses may redraw a
+// terminal, sent with no more than a few neighbours (the painter may write a
 // cell or two instead of moving the cursor).
 TEST(PainterAttributeTest, AnAttributeChangeAloneIsSentAndNothingElse) {
   PtyScreen pty("xterm-256color", "C.UTF-8");
