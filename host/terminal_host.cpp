@@ -171,7 +171,8 @@ bool TerminalHost::Route(console::KeyQueue& queue, InputRouter::Reader reader) {
 void TerminalHost::PollKeys(console::KeyQueue& queue) {
   if (!started()) return;
   if (guard_.EventsPending()) HandleEvents();
-  std::vector<DecodedInput> input;
+  std::vector<DecodedInput>& input = decoded_;
+  input.clear();
   const TerminalInput::Outcome outcome = input_->Poll(input);
   router_.Take(input);
   Route(queue, InputRouter::Reader::kUnknown);
@@ -187,7 +188,7 @@ void TerminalHost::WaitForKeys(const console::Pc& pc, console::KeyQueue& queue) 
   if (guard_.EventsPending()) HandleEvents();
   if (Route(queue, reader)) return;
   Show(pc);
-  std::vector<DecodedInput> input;
+  std::vector<DecodedInput>& input = decoded_;
   while (queue.empty()) {
     input.clear();
     const TerminalInput::Outcome outcome = input_->Wait(input, guard_.wake_fd());

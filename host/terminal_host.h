@@ -19,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/host.h"
 #include "host/input_router.h"
@@ -73,6 +74,8 @@ class TerminalHost : public console::Host {
   ScreenPainter painter_;
   std::unique_ptr<TerminalInput> input_;
   InputRouter router_;
+  // What the last read decoded to (kept, so that its room is kept too).
+  std::vector<DecodedInput> decoded_;
   std::string paste_on_;
   std::string paste_off_;
 };
