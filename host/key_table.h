@@ -1,10 +1,13 @@
 #pragma once
-// The key sequences of the terminal's own description, kept sorted so that
-// a key's bytes are matched with a few binary searches instead of a walk
-// through every sequence (a table of a hundred or more, which a key pressed
-// after a pause would otherwise pull into the cache entry by entry).
+// The key sequences of the terminal's own description, looked up by hash:
+// a key's bytes are matched with a few lookups of a cache line or two each,
+// where a walk through the table (a hundred sequences or more) would pull
+// all of it into the cache for a key pressed after a pause.
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "host/pc_key_codes.h"
@@ -27,7 +30,11 @@ class KeyTable {
   bool ExtendsBeyond(std::string_view bytes) const;
 
  private:
-  std::vector<KeySequence> sorted_;  // by bytes
+  std::vector<KeySequence> sequences_;
+  // Bytes of each sequence, to its place in sequences_.
+  std::unordered_map<std::string, std::size_t> index_;
+  // Every proper prefix of some sequence.
+  std::unordered_set<std::string> prefixes_;
 };
 
 }  // namespace host
