@@ -215,6 +215,7 @@ void KeyDecoder::AddSequence(const KeySequence& sequence) {
   // Esc and a printable key is Alt with that key, whatever a description says.
   if (sequence.bytes.size() == 2 && Byte(sequence.bytes, 1) >= 0x20 && Byte(sequence.bytes, 1) != 0x7F) return;
   table_.Add(sequence);
+  last_sequence_.clear();
 }
 
 void KeyDecoder::AddSequences(const std::vector<KeySequence>& sequences) {
@@ -413,6 +414,13 @@ void KeyDecoder::Decode(std::vector<DecodedInput>& keys, bool timed_out) {
         continue;
       }
     }
+    // The key pressed again, as cursor keys are: the same bytes mean the
+    // same key.
+    if (first == static_cast<uint8_t>(kEsc) && !last_sequence_.empty() && rest == last_sequence_) {
+      pos += rest.size();
+      PushKey(keys, last_key_);
+      continue;
+    }
     const Extent extent = first == static_cast<uint8_t>(kEsc) ? EscapeExtent(rest) : CharacterExtent(rest);
     if (extent.scan == Scan::kIncomplete) {
       if (!timed_out) break;
@@ -439,6 +447,12 @@ void KeyDecoder::Decode(std::vector<DecodedInput>& keys, bool timed_out) {
     std::optional<PcKey> key;
     if (first == static_cast<uint8_t>(kEsc)) {
       key = EscapeKey(unit);
+      // Only a sequence that came alone is kept: what a longer read makes of
+      // the same start can differ.
+      if (unit.size() == rest.size()) {
+        last_sequence_.assign(unit);
+        last_key_ = key;
+      }
     } else {
       key = CharacterKey(extent.character);
       if (!key) keys.push_back({DecodedInput::Kind::kNoKey, {}});

@@ -99,6 +99,9 @@ class KeyDecoder {
   // it comes within one more escape delay, up to its final byte.
   bool dropping_csi_ = false;
   bool in_paste_ = false;
+  // The last escape sequence that came on its own, and its key.
+  std::string last_sequence_;
+  std::optional<console::PcKey> last_key_;
   // Line breaks of a paste not yet given as blanks: they are, when more
   // text follows.
   std::size_t paste_breaks_ = 0;

@@ -354,6 +354,28 @@ TEST(KeyDecoderTest, TheTerminalsOwnSequencesWinAndAreWaitedFor) {
   EXPECT_EQ(Show(keys), Show({ExtendedKey(45)}));  // Alt-Shift-X after all
 }
 
+// A key pressed again comes as the same key, whatever came in between, and
+// a sequence given a key of the terminal's own afterwards takes that key.
+TEST(KeyDecoderTest, AKeyPressedAgainIsTheSameKeyUntilTheSequenceIsRebound) {
+  KeyDecoder decoder;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(Show(Decode(decoder, "\x1b[C")), Show({ExtendedKey(77)}));
+    EXPECT_EQ(Show(Decode(decoder, "\x1b[C")), Show({ExtendedKey(77)}));
+    EXPECT_EQ(Show(Decode(decoder, "x")), Show({CharKey('x', 45)}));
+  }
+  // Two at once, and one split across reads, after the same one alone.
+  EXPECT_EQ(Show(Decode(decoder, "\x1b[C\x1b[C")), Show({ExtendedKey(77), ExtendedKey(77)}));
+  Keys keys;
+  decoder.Feed("\x1b[", keys);
+  decoder.Feed("C", keys);
+  EXPECT_EQ(Show(keys), Show({ExtendedKey(77)}));
+  decoder.AddSequence({"\x1b[C", NamedKey::kLeft, {}});
+  EXPECT_EQ(Show(Decode(decoder, "\x1b[C")), Show({ExtendedKey(75)}));
+  // A longer sequence that starts the same makes the bytes wait.
+  decoder.AddSequence({"\x1b[C5", NamedKey::kF1, {}});
+  EXPECT_TRUE(Decode(decoder, "\x1b[C").empty());
+}
+
 TEST(KeyDecoderTest, NestedOwnSequencesDoNotDependOnTheReads) {
   KeyDecoder decoder;
   decoder.AddSequence({"\x1b[1z", NamedKey::kF1, {}});
