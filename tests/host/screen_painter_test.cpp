@@ -263,7 +263,7 @@ TEST_F(ScreenPainterTest, CursorShapeIsSentWhenItChangesAndAfterTheCursorReturns
   output = pty.Take();
   const std::size_t shown = output.find("\x1b[?25h");
   ASSERT_NE(shown, std::string::npos);
-  EXPECT_NE(output.find("\x1b[1 q", shown), std::string::npos);  // again, after curs_set
+  EXPECT_NE(output.find("\x1b[1 q", shown), std::string::npos);  // again, after cnorm
   EXPECT_EQ(painter_.shape_reset(), "\x1b[0 q");
   EXPECT_NE(painter_.RestoreBytesWithShape().find("\x1b[0 q"), std::string::npos);
   EXPECT_EQ(painter_.RestoreBytes().find(" q"), std::string::npos);
