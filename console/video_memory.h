@@ -46,6 +46,9 @@ class VideoMemory {
   // Whether any byte from `index` to `index + length` (indices in the
   // buffer) changed after the count was `stamp`.
   // Inline: a painter asks this for every row it might paint.
+  // The count of the last change in each block (block b holds the bytes
+  // from b * kBlockSize on), for a painter that walks many blocks.
+  std::span<const uint64_t> BlockStamps() const { return block_stamps_; }
   bool ChangedSince(std::size_t index, std::size_t length, uint64_t stamp) const {
     if (length == 0 || index >= kSize || stamp >= change_count_) return false;
     const std::size_t last = (index + length - 1 < kSize ? index + length - 1 : kSize - 1) / kBlockSize;

@@ -28,6 +28,7 @@ constexpr std::size_t kRowBytes = std::size_t{kColumns} * 2;
 constexpr int kBlockCells = 16;
 constexpr std::size_t kBlockBytes = kBlockCells * 2;
 constexpr int kRowBlocks = kColumns / kBlockCells;
+static_assert(kBlockBytes == console::VideoMemory::kBlockSize && kRowBytes % kBlockBytes == 0);
 
 // DECSCUSR: blinking block and blinking underline, like the PC's cursor;
 // 0 gives the terminal's own shape back.
@@ -262,13 +263,21 @@ void ScreenPainter::PaintRows(const console::Pc& pc) {
   const std::size_t page_start = pc.TextPageIndex();
   const bool all = page_start != painted_page_;
   if (!all && video.change_count() == painted_stamp_) return;
+  // Pages start on a block, so each of the page's blocks has a stamp of its
+  // own; read straight from them.
+  const std::span<const uint64_t> stamps = video.BlockStamps();
+  const bool own_stamps = page_start % console::VideoMemory::kBlockSize == 0 &&
+                          (page_start + page.size() - 1) / console::VideoMemory::kBlockSize < stamps.size();
+  const std::size_t first_block = page_start / console::VideoMemory::kBlockSize;
   for (int row = 0; row < view_.rows; ++row) {
     const int pc_row = view_.first_pc_row - 1 + row;
     const std::size_t row_start = static_cast<std::size_t>(pc_row) * kRowBytes;
     unsigned changed_blocks = 0;
     for (int block = 0; block < kRowBlocks; ++block) {
       const std::size_t offset = row_start + static_cast<std::size_t>(block) * kBlockBytes;
-      if (!all && !video.ChangedSince(page_start + offset, kBlockBytes, painted_stamp_)) continue;
+      const bool written = all || (own_stamps ? stamps[first_block + offset / kBlockBytes] > painted_stamp_
+                                              : video.ChangedSince(page_start + offset, kBlockBytes, painted_stamp_));
+      if (!written) continue;
       // Written to, but perhaps back to what it was (a row cleared and
       // drawn again): then the terminal shows it already.
       const std::size_t index = static_cast<std::size_t>(pc_row * kRowBlocks + block);
