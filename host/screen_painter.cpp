@@ -272,19 +272,32 @@ void ScreenPainter::PaintRows(const console::Pc& pc) {
   for (int row = 0; row < view_.rows; ++row) {
     const int pc_row = view_.first_pc_row - 1 + row;
     const std::size_t row_start = static_cast<std::size_t>(pc_row) * kRowBytes;
-    unsigned changed_blocks = 0;
-    for (int block = 0; block < kRowBlocks; ++block) {
-      const std::size_t offset = row_start + static_cast<std::size_t>(block) * kBlockBytes;
-      const bool written = all || (own_stamps ? stamps[first_block + offset / kBlockBytes] > painted_stamp_
-                                              : video.ChangedSince(page_start + offset, kBlockBytes, painted_stamp_));
-      if (!written) continue;
-      // Written to, but perhaps back to what it was (a row cleared and
-      // drawn again): then the terminal shows it already.
-      const std::size_t index = static_cast<std::size_t>(pc_row * kRowBlocks + block);
-      if (!all && same_as_painted_[index] &&
-          std::memcmp(page.data() + offset, painted_bytes_.data() + offset, kBlockBytes) == 0)
-        continue;
-      changed_blocks |= 1U << block;
+    // The blocks written to since the last paint...
+    unsigned written = 0;
+    if (all) {
+      written = (1U << kRowBlocks) - 1;
+    } else if (own_stamps) {
+      const uint64_t* row_stamps = stamps.data() + first_block + row_start / kBlockBytes;
+      for (int block = 0; block < kRowBlocks; ++block)
+        written |= (row_stamps[block] > painted_stamp_ ? 1U : 0U) << block;
+    } else {
+      for (int block = 0; block < kRowBlocks; ++block) {
+        const std::size_t at = page_start + row_start + static_cast<std::size_t>(block) * kBlockBytes;
+        written |= (video.ChangedSince(at, kBlockBytes, painted_stamp_) ? 1U : 0U) << block;
+      }
+    }
+    if (written == 0) continue;
+    // ... less those written back to what they were (a row cleared and
+    // drawn again): the terminal shows them already.
+    unsigned changed_blocks = written;
+    if (!all) {
+      for (int block = 0; block < kRowBlocks; ++block) {
+        if ((written >> block & 1U) == 0) continue;
+        const std::size_t offset = row_start + static_cast<std::size_t>(block) * kBlockBytes;
+        if (same_as_painted_[static_cast<std::size_t>(pc_row * kRowBlocks + block)] &&
+            std::memcmp(page.data() + offset, painted_bytes_.data() + offset, kBlockBytes) == 0)
+          changed_blocks &= ~(1U << block);
+      }
     }
     if (changed_blocks == 0) continue;
     const unsigned unpainted = PaintRow(page.subspan(row_start, kRowBytes), pc_row, row, changed_blocks);
