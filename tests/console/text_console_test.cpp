@@ -33,7 +33,9 @@ TEST_F(TextConsoleTest, EightyCharactersOnRow24StayInColumn81UntilTheNextOne) {
   EXPECT_EQ(screen_.row(), 24);
   EXPECT_EQ(screen_.column(), 2);
   EXPECT_EQ(Row(23), std::string(80, 'a'));
-  EXPECT_EQ(Row(24), "b" + std::string(79, ' '));
+  std::string expected(80, ' ');
+  expected[0] = 'b';
+  EXPECT_EQ(Row(24), expected);
 }
 
 TEST_F(TextConsoleTest, ItemThatDoesNotFitStartsOnTheNextRow) {
