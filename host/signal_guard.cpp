@@ -117,6 +117,8 @@ void SignalGuard::Uninstall() {
     if (replaced_[slot]) sigaction(static_cast<int>(slot), &previous_[slot], nullptr);
   replaced_.fill(false);
   active_.store(nullptr);
+  if (read_fd_ >= 0) ::fcntl(read_fd_, F_SETFL, read_flags_);
+  read_fd_ = -1;
   ::close(pipe_[0]);
   ::close(pipe_[1]);
   pipe_[0] = pipe_[1] = -1;
@@ -136,9 +138,25 @@ void SignalGuard::SetRestore(std::string bytes, std::string bytes_with_shape, in
   if (mode != nullptr) mode_ = *mode;
 }
 
+void SignalGuard::CutShortReadsOn(int fd) {
+  int flags = 0;
+  if (fd >= 0) {
+    flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0) fd = -1;
+  }
+  const SignalBlock block;
+  if (read_fd_ >= 0) ::fcntl(read_fd_, F_SETFL, read_flags_);
+  read_fd_ = fd;
+  read_flags_ = flags & ~O_NONBLOCK;
+  if (fd >= 0) ::fcntl(fd, F_SETFL, read_flags_);
+}
+
 SignalGuard::Events SignalGuard::TakeEvents() {
   Events events;
   if (!installed_) return events;
+  // Blocking again before the flags are taken: an event that comes after
+  // this sets the descriptor non-blocking once more.
+  if (read_fd_ >= 0) ::fcntl(read_fd_, F_SETFL, read_flags_);
   char drain[64];
   while (::read(pipe_[0], drain, sizeof drain) > 0) {
   }
@@ -157,6 +175,7 @@ void SignalGuard::Restore() {
 }
 
 void SignalGuard::Wake(char what) {
+  if (read_fd_ >= 0) ::fcntl(read_fd_, F_SETFL, read_flags_ | O_NONBLOCK);
   if (pipe_[1] >= 0) {
     const ssize_t ignored = ::write(pipe_[1], &what, 1);  // a full pipe already wakes the host
     static_cast<void>(ignored);

@@ -13,7 +13,8 @@
 // - on SIGTSTP does the same restoration, stops, and when continued reports
 //   a resume so that the host can take the terminal again;
 // - reports SIGWINCH (resize) and SIGCONT (resume) through a pipe that the
-//   host polls together with its input;
+//   host polls together with its input, and cuts short a read(2) that the
+//   host blocks in instead (see CutShortReadsOn);
 // - ignores SIGINT (Ctrl-C is a key, and an outside SIGINT interrupts
 //   nothing) and SIGXFSZ (a write past the file size limit then fails with
 //   EFBIG, which the program reports as a full disk, instead of killing it
@@ -57,13 +58,24 @@ class SignalGuard {
   // The cursor shape was changed: restore it too.
   void NoteShapeChanged() { shape_changed_ = 1; }
 
+  // Every event from now on makes `fd` non-blocking, so that a read(2) on it
+  // that is about to block returns EAGAIN, and so does one already blocked
+  // (the handlers restart system calls, and the restarted read finds the
+  // descriptor non-blocking).  That closes the gap between testing
+  // EventsPending and blocking in read, which a flag alone leaves open.
+  // TakeEvents makes `fd` block again.  `fd` must be the host's own open of
+  // the terminal: its flags are shared by every descriptor that was
+  // duplicated from it.  -1 stops it.
+  void CutShortReadsOn(int fd);
+
   // Readable when an event is waiting; -1 when not installed.
   int wake_fd() const { return pipe_[0]; }
   struct Events {
     bool resized = false;
     bool resumed = false;
   };
-  // Empties the pipe and returns what happened since the last call.
+  // Makes the descriptor of CutShortReadsOn block again, empties the pipe
+  // and returns what happened since the last call.
   Events TakeEvents();
   // Whether TakeEvents has anything to report: a cheap test, no system call.
   // The handler sets its flag before it writes the pipe.
@@ -101,6 +113,9 @@ class SignalGuard {
   int tty_fd_ = -1;
   bool has_mode_ = false;
   termios mode_{};
+  // The descriptor of CutShortReadsOn and its flags when blocking.
+  volatile std::sig_atomic_t read_fd_ = -1;
+  int read_flags_ = 0;
   volatile std::sig_atomic_t shape_changed_ = 0;
   volatile std::sig_atomic_t resized_ = 0;
   volatile std::sig_atomic_t resumed_ = 0;

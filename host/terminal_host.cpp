@@ -2,7 +2,9 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <fcntl.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -43,6 +45,24 @@ void MakeRaw(int fd) {
 std::string PasteMode(const char* capability, const char* fallback) {
   const std::string value = TerminfoString(capability);
   return value.empty() ? fallback : value;
+}
+
+// The terminal on `fd` opened again, or -1.  A new open of the device has
+// its own file status flags, where standard input shares them with
+// standard output and with the shell.
+int OpenAgain(int fd) {
+  char name[256];
+  if (::ttyname_r(fd, name, sizeof name) != 0) return -1;
+  const int again = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+  if (again < 0) return -1;
+  struct stat mine{};
+  struct stat theirs{};
+  if (::fstat(again, &mine) != 0 || ::fstat(fd, &theirs) != 0 || !S_ISCHR(mine.st_mode) ||
+      mine.st_rdev != theirs.st_rdev) {
+    ::close(again);
+    return -1;
+  }
+  return again;
 }
 
 bool HasUtf8Name(std::string_view name) {
@@ -105,7 +125,10 @@ void TerminalHost::Start() {
   WriteAll(STDOUT_FILENO, paste_on_);
   KeyDecoder decoder(InputCharset::ForCodeset(nl_langinfo(CODESET)));
   decoder.AddSequences(TerminfoKeys());
-  input_ = std::make_unique<TerminalInput>(STDIN_FILENO, std::move(decoder), EscapeDelay(std::getenv("ESCDELAY")));
+  reader_fd_ = OpenAgain(STDIN_FILENO);
+  if (reader_fd_ >= 0) guard_.CutShortReadsOn(reader_fd_);
+  input_ = std::make_unique<TerminalInput>(reader_fd_ >= 0 ? reader_fd_ : STDIN_FILENO, std::move(decoder),
+                                           EscapeDelay(std::getenv("ESCDELAY")));
 }
 
 void TerminalHost::Stop() {
@@ -119,6 +142,9 @@ void TerminalHost::Stop() {
   screen_ = nullptr;
   input_.reset();
   router_ = InputRouter();
+  guard_.CutShortReadsOn(-1);
+  if (reader_fd_ >= 0) ::close(reader_fd_);
+  reader_fd_ = -1;
   guard_.Uninstall();
 }
 
@@ -191,7 +217,8 @@ void TerminalHost::WaitForKeys(const console::Pc& pc, console::KeyQueue& queue) 
   std::vector<DecodedInput>& input = decoded_;
   while (queue.empty()) {
     input.clear();
-    const TerminalInput::Outcome outcome = input_->Wait(input, guard_.wake_fd());
+    const TerminalInput::Outcome outcome =
+        reader_fd_ >= 0 ? input_->WaitInRead(input, guard_) : input_->Wait(input, guard_.wake_fd());
     router_.Take(input);
     // A key read together with a resize is judged by the new size.
     if ((outcome == TerminalInput::Outcome::kWoken || guard_.EventsPending()) && HandleEvents()) Show(pc);

@@ -5,9 +5,11 @@
 //
 // ncurses reads the terminal's description, sets the terminal's modes and
 // gives them back; ScreenPainter makes the bytes of each update, and input
-// is read from standard input directly and decoded by KeyDecoder.  Waiting
-// for a key blocks in poll(2) on standard input and the signal pipe, so an
-// idle program uses no processor time.
+// is read from the terminal directly and decoded by KeyDecoder.  Waiting
+// for a key blocks in read(2) on the host's own open of the terminal, which
+// the signal guard cuts short when a resize or resume comes; where the
+// terminal cannot be opened again, it blocks in poll(2) on standard input
+// and the signal pipe.  Either way an idle program uses no processor time.
 //
 // The escape delay that tells a lone Esc from the start of a key's sequence
 // is 25 ms, or ESCDELAY milliseconds from the environment.
@@ -72,6 +74,9 @@ class TerminalHost : public console::Host {
   termios shell_mode_{};
   SignalGuard guard_;
   ScreenPainter painter_;
+  // The terminal opened again for reading, -1 without: its own open file
+  // description, so that making it non-blocking touches no one else's.
+  int reader_fd_ = -1;
   std::unique_ptr<TerminalInput> input_;
   InputRouter router_;
   // What the last read decoded to (kept, so that its room is kept too).

@@ -60,18 +60,36 @@ TerminalInput::Outcome TerminalInput::Read(std::vector<DecodedInput>& keys, int 
   }
   if ((fds[0].revents & POLLIN) != 0) {
     char bytes[4096];
-    const ssize_t n = ::read(fd_, bytes, sizeof bytes);
-    if (n > 0) {
-      last_input_ = std::chrono::steady_clock::now();
-      decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), keys);
-      return Outcome::kKeys;
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Outcome::kNothing;
-    return Outcome::kHungUp;  // end of input or a read error
+    return Take(bytes, ::read(fd_, bytes, sizeof bytes), keys);
   }
   if ((fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return Outcome::kHungUp;
   if (count == 2 && fds[1].revents != 0) return Outcome::kWoken;
   return Outcome::kNothing;
+}
+
+TerminalInput::Outcome TerminalInput::Take(const char* bytes, ssize_t n, std::vector<DecodedInput>& input) {
+  if (n > 0) {
+    last_input_ = std::chrono::steady_clock::now();
+    decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), input);
+    return Outcome::kKeys;
+  }
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Outcome::kNothing;
+  return Outcome::kHungUp;  // end of input or a read error
+}
+
+TerminalInput::Outcome TerminalInput::WaitInRead(std::vector<DecodedInput>& input, const SignalGuard& guard) {
+  // A pending escape needs poll's time-out.
+  if (decoder_.pending()) return Wait(input, guard.wake_fd());
+  if (guard.EventsPending()) return Outcome::kWoken;
+  char bytes[4096];
+  const ssize_t n = ::read(fd_, bytes, sizeof bytes);
+  if (n < 0 && errno == EAGAIN) {
+    if (guard.EventsPending()) return Outcome::kWoken;
+    // Non-blocking for some other reason (an event taken meanwhile leaves
+    // it so until the next): the poll does the waiting.
+    return Wait(input, guard.wake_fd());
+  }
+  return Take(bytes, n, input);
 }
 
 }  // namespace host

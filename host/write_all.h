@@ -1,6 +1,7 @@
 #pragma once
-// Writes every byte to a descriptor, retrying after interrupted writes.
-// Only write(2) is used, so signal handlers may call it too.
+// Writes every byte to a descriptor, retrying after interrupted writes and
+// waiting for room on a non-blocking one.  Only write(2) and poll(2) are
+// used, so signal handlers may call it too.
 #include <cstddef>
 #include <string>
 
