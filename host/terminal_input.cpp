@@ -69,8 +69,10 @@ TerminalInput::Outcome TerminalInput::Read(std::vector<DecodedInput>& keys, int 
 
 TerminalInput::Outcome TerminalInput::Take(const char* bytes, ssize_t n, std::vector<DecodedInput>& input) {
   if (n > 0) {
-    last_input_ = std::chrono::steady_clock::now();
     decoder_.Feed(std::string_view(bytes, static_cast<std::size_t>(n)), input);
+    // The escape delay runs from the last input, and only matters while
+    // part of a sequence waits.
+    if (decoder_.pending()) last_input_ = std::chrono::steady_clock::now();
     return Outcome::kKeys;
   }
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return Outcome::kNothing;
