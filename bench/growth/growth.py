@@ -75,11 +75,20 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
     rng = random.Random(42)
     for n in sizes:
         folder = tempfile.mkdtemp(prefix="lookup-%d-" % n, dir=workdir)
-        entries = dictgen.write_dictionary(folder, n)
+        # The last entry's twin: a hit whose screen is the last entry's but
+        # for the verb, of the same length.  Random hits show screens that
+        # change more or less than the last entry's, which moves their time
+        # whatever the search costs; the twin does not.
+        verbs = [e["verb"] for e in dictgen.make_entries(n)]
+        # From the middle on, so that its verb shares no more letters with
+        # entry 1's than the last entry's does.
+        twin = next((i for i in list(range(n // 2, n - 2)) + list(range(1, n // 2))
+                     if len(verbs[i]) == len(verbs[-1])), n // 2)
+        entries = dictgen.write_dictionary(folder, n, last_twin=twin)
         session = _start(verbed, folder, quiet_ms)
         try:
-            hits, last, missing, not_shown = [], [], [], 0
-            nbytes = {"hit": [], "last": [], "miss": []}
+            hits, last, twins, missing, not_shown = [], [], [], [], 0
+            nbytes = {"hit": [], "last": [], "twin": [], "miss": []}
             first = entries[0]
 
             def measured(kind, verb, check):
@@ -94,19 +103,20 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
                 d = e["definition"][:30]
                 return lambda s, v=e["verb"]: s.text(1).startswith(v + " ") and d in s.text(20)
 
-            # Rounds of one hit and one last entry, then of one hit and one
-            # miss, so that what is compared shares whatever the machine is
-            # doing.  The last entry is measured before any miss has
-            # appended entries behind it.
+            # Rounds of one hit, the twin and the last entry, then of one
+            # hit and one miss, so that what is compared shares whatever the
+            # machine is doing.  The last entry is measured before any miss
+            # has appended entries behind it.
             for k in range(2 * lookups):
                 e = entries[rng.randrange(0, n - 2)]
                 r = measured("hit", e["verb"], shown(e))
                 not_shown += 0 if r.complete else 1
                 hits.append(r.latency_ns)
                 if k < lookups:
-                    r = measured("last", entries[-1]["verb"], shown(entries[-1]))
-                    not_shown += 0 if r.complete else 1
-                    last.append(r.latency_ns)
+                    for kind, target, into in (("twin", entries[twin], twins), ("last", entries[-1], last)):
+                        r = measured(kind, target["verb"], shown(target))
+                        not_shown += 0 if r.complete else 1
+                        into.append(r.latency_ns)
                 else:
                     verb = "zzmiss%05d" % k  # sorts after every generated verb; in no entry
                     r = measured("miss", verb, lambda s, v=verb: s.text(1).startswith(v + " "))
@@ -126,14 +136,18 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
                 "median_ns": stats.median(hits),
                 "p90_ns": stats.percentile(hits, 90),
                 "last_ns": stats.median(last),
+                "twin_ns": stats.median(twins),
+                # The last entry against its twin, lookup by lookup.
+                "last_vs_twin_ns": stats.paired_median_difference(last, twins),
                 "miss_ns": stats.median(missing),
                 "page_ns": stats.median(paging),
                 "misses": not_shown,
                 "bytes": {kind: stats.median(b) for kind, b in nbytes.items()},
                 "hwm_kb": session.hwm_kb,
             })
-            log("  lookup n=%-6d hit %s us, last entry %s us, missing verb %s us (next entry %s us)%s" % (
-                n, stats.us(rows[-1]["median_ns"]), stats.us(rows[-1]["last_ns"]), stats.us(rows[-1]["miss_ns"]),
+            log("  lookup n=%-6d hit %s us, last entry %s us (its twin %s us), missing verb %s us (next entry %s us)%s" % (
+                n, stats.us(rows[-1]["median_ns"]), stats.us(rows[-1]["last_ns"]), stats.us(rows[-1]["twin_ns"]),
+                stats.us(rows[-1]["miss_ns"]),
                 stats.us(rows[-1]["page_ns"]),
                 "  %d lookups did not show the entry" % not_shown if not_shown else ""))
         finally:
@@ -202,6 +216,10 @@ def measure_exit_pass(verbed, workdir, sizes=PASS_SIZES, runs=5, quiet_ms=5.0, l
     return rows
 
 
+def _signed_us(ns):
+    return ("+" if ns > 0 else "-" if ns < 0 else "") + stats.us(abs(ns))
+
+
 def render(lookup_rows, pass_rows):
     out = []
     if lookup_rows:
@@ -210,18 +228,24 @@ def render(lookup_rows, pass_rows):
         search = [max(r["median_ns"] - r["page_ns"], 1.0) for r in lookup_rows]
         out.append("### Lookup (F3, verb, Enter) against list size\n")
         out.append("Medians.  Hit: a verb the probe sequence finds.  Last entry: out of the probes' "
-                   "reach, found by the exact pass.  Missing verb: in no entry, so the exact pass fails "
-                   "and a new entry is appended (its write included).  Each measured lookup starts "
-                   "from entry 1's screen; the bytes it sent (median) are beside the times, since a "
-                   "screen that changes more takes longer to send whatever the search costs.\n")
-        out.append("| entries | hit (us) | hit p90 (us) | last entry (us) | missing verb (us) | next entry, no search (us) | hit's search share (us) | bytes: hit / last / miss | lookups not shown |")
-        out.append("|---:|---:|---:|---:|---:|---:|---:|---|---:|")
+                   "reach, found by the exact pass.  Twin: a hit whose entry shows what the last entry "
+                   "shows but for a verb of the same length, measured beside it lookup by lookup; "
+                   "random hits change more or fewer cells of the screen, which moves their time "
+                   "whatever the search costs.  Last - twin: the difference of the medians with its "
+                   "95% bootstrap interval over the pairs.  Missing verb: in no entry, so the exact "
+                   "pass fails and a new entry is appended (its write included).  Each measured "
+                   "lookup starts from entry 1's screen; the bytes it sent (median) are beside the "
+                   "times.\n")
+        out.append("| entries | hit (us) | hit p90 (us) | twin (us) | last entry (us) | last - twin (us) | missing verb (us) | next entry, no search (us) | hit's search share (us) | bytes: hit / twin / last / miss | lookups not shown |")
+        out.append("|---:|---:|---:|---:|---:|---|---:|---:|---:|---|---:|")
         for r, s in zip(lookup_rows, search):
             b = r["bytes"]
-            out.append("| %d | %s | %s | %s | %s | %s | %s | %g / %g / %g | %d |" % (
-                r["n"], stats.us(r["median_ns"]), stats.us(r["p90_ns"]), stats.us(r["last_ns"]),
-                stats.us(r["miss_ns"]), stats.us(r["page_ns"]), stats.us(s), b["hit"], b["last"], b["miss"],
-                r["misses"]))
+            d, low, high = r["last_vs_twin_ns"]
+            out.append("| %d | %s | %s | %s | %s | %s (%s to %s) | %s | %s | %s | %g / %g / %g / %g | %d |" % (
+                r["n"], stats.us(r["median_ns"]), stats.us(r["p90_ns"]), stats.us(r["twin_ns"]),
+                stats.us(r["last_ns"]), _signed_us(d), _signed_us(low), _signed_us(high),
+                stats.us(r["miss_ns"]), stats.us(r["page_ns"]), stats.us(s), b["hit"], b["twin"], b["last"],
+                b["miss"], r["misses"]))
         out.append("")
         out.append("Growth of hits: time ~ n^%.2f over %d..%d entries; (t ratio)/(n log n ratio) = %.4f "
                    "(at most 1: no faster than n log n)." % (
@@ -247,7 +271,7 @@ def render(lookup_rows, pass_rows):
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--verbed", required=True)
-    parser.add_argument("--lookups", type=int, default=40)
+    parser.add_argument("--lookups", type=int, default=100)
     parser.add_argument("--pass-runs", type=int, default=5)
     parser.add_argument("--quiet-ms", type=float, default=5.0)
     args = parser.parse_args()

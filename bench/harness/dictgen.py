@@ -59,11 +59,18 @@ def make_entries(count, seed=1):
     return entries
 
 
-def write_dictionary(folder, count, seed=1):
-    """Writes the two files into folder; returns the list of entries."""
+def write_dictionary(folder, count, seed=1, last_twin=None):
+    """Writes the two files into folder; returns the list of entries.
+
+    last_twin: the index of an entry whose flags, definition and note the
+    last entry takes over, so that the two show the same screen but for the
+    verb (and the note's place in the notes file)."""
     notes = bytearray()
     records = bytearray()
     entries = make_entries(count, seed)
+    if last_twin is not None:
+        twin = entries[last_twin]
+        entries[-1].update(flags=twin["flags"], definition=twin["definition"], note=twin["note"])
     for e in entries:
         start = length = 0
         if e["note"]:

@@ -571,13 +571,20 @@ def judge(key_results, idle, startup, growth_rows):
         verdicts.append(("Start-up under vim's", "%s (%s ms against %s ms)" % (
             ok(v["median_ns"] < w["median_ns"]), stats.ms(v["median_ns"]), stats.ms(w["median_ns"]))))
     if growth_rows and growth_rows[0]:
-        # The last entry is found by the exact pass alone; a missing verb
-        # also appends (and saves) an entry, so it is reported, not judged.
+        # The last entry is found by the exact pass alone, and judged
+        # against its twin: a hit with the same screen.  Where the search
+        # costs the same, either median comes out ahead by chance; slower
+        # means slower beyond the interval of the difference.  A missing
+        # verb also appends (and saves) an entry, so it is reported, not
+        # judged.
         for r in growth_rows[0]:
-            verdicts.append(("Lookup of the last entry at %d entries under the time of a hit" % r["n"],
-                             "%s (%s us against %s us; a missing verb, appended: %s us)" % (
-                                 ok(r["last_ns"] <= r["median_ns"]), stats.us(r["last_ns"]),
-                                 stats.us(r["median_ns"]), stats.us(r["miss_ns"]))))
+            d, low, high = r["last_vs_twin_ns"]
+            verdicts.append(("Lookup of the last entry at %d entries no slower than a hit with the same screen"
+                             % r["n"],
+                             "%s (%s us against %s us: %+.1f us, 95%% interval %+.1f to %+.1f us; "
+                             "random hits %s us; a missing verb, appended: %s us)" % (
+                                 ok(low <= 0), stats.us(r["last_ns"]), stats.us(r["twin_ns"]), d / 1e3,
+                                 low / 1e3, high / 1e3, stats.us(r["median_ns"]), stats.us(r["miss_ns"]))))
     if growth_rows:
         for label, rows in (("Lookup", growth_rows[0]), ("Exit pass", growth_rows[1])):
             if rows:
@@ -603,7 +610,7 @@ def main():
                         help="a markdown file to put into the report (other benchmarks' results)")
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--startup-runs", type=int, default=20)
-    parser.add_argument("--lookups", type=int, default=40)
+    parser.add_argument("--lookups", type=int, default=100)
     parser.add_argument("--pass-runs", type=int, default=5)
     parser.add_argument("--skip-growth", action="store_true")
     parser.add_argument("--out", default=None, help="markdown report to write")

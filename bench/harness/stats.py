@@ -1,6 +1,7 @@
 """Small statistics helpers and number formatting for the report."""
 
 import math
+import random
 
 
 def percentile(values, p):
@@ -46,3 +47,22 @@ def nlogn_ratio(sizes, times):
     n0, n1 = sizes[0], sizes[-1]
     t0, t1 = times[0], times[-1]
     return (t1 / t0) / ((n1 * math.log(n1)) / (n0 * math.log(n0)))
+
+
+def paired_median_difference(a, b, confidence=0.95, resamples=2000, seed=1):
+    """median(a) - median(b) with a bootstrap interval: (difference, low,
+    high).  a[i] and b[i] were measured side by side, so pairs are drawn
+    together and share whatever the machine was doing."""
+    if len(a) != len(b) or not a:
+        raise ValueError("need pairs")
+    rng = random.Random(seed)
+    n = len(a)
+    draws = []
+    for _ in range(resamples):
+        picks = [rng.randrange(n) for _ in range(n)]
+        draws.append(median([a[i] for i in picks]) - median([b[i] for i in picks]))
+    draws.sort()
+    tail = (1.0 - confidence) / 2.0
+    low = draws[int(math.floor(tail * (resamples - 1)))]
+    high = draws[int(math.ceil((1.0 - tail) * (resamples - 1)))]
+    return median(a) - median(b), low, high

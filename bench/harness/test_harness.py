@@ -155,6 +155,32 @@ class Data(unittest.TestCase):
                 self.assertTrue(notes[start - 1:start - 1 + length].startswith(b"Note on "))
                 self.assertLess(start, len(notes))
 
+    def test_the_last_entry_takes_over_its_twin(self):
+        with tempfile.TemporaryDirectory() as d:
+            entries = dictgen.write_dictionary(d, 300, last_twin=120)
+            with open(os.path.join(d, "verblist.vrb"), "rb") as f:
+                data = f.read()
+            with open(os.path.join(d, "Verbnote.vrb"), "rb") as f:
+                notes = f.read()
+        last = dictgen.RECORD.unpack_from(data, 299 * 96)
+        twin = dictgen.RECORD.unpack_from(data, 120 * 96)
+        self.assertEqual(last[0].rstrip(b" ").decode(), entries[-1]["verb"])
+        self.assertNotEqual(last[0], twin[0])
+        self.assertEqual((last[1], last[3], last[4]), (twin[1], twin[3], twin[4]))
+        if twin[2]:
+            self.assertEqual(notes[last[2] - 1:last[2] - 1 + last[3]], notes[twin[2] - 1:twin[2] - 1 + twin[3]])
+
+    def test_paired_median_difference(self):
+        a = [100 + (i % 7) for i in range(60)]
+        d, low, high = stats.paired_median_difference([x + 20 for x in a], a)
+        self.assertEqual((d, low, high), (20, 20, 20))
+        noisy = [x + (i * 37 % 11) - 5 for i, x in enumerate(a)]
+        d, low, high = stats.paired_median_difference(noisy, a)
+        self.assertLessEqual(low, d)
+        self.assertLessEqual(d, high)
+        self.assertLess(low, 0)
+        self.assertGreater(high, 0)
+
     def test_percentile_and_growth(self):
         values = list(range(1, 101))
         self.assertEqual(stats.percentile(values, 99), 99)
