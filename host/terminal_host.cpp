@@ -1,8 +1,8 @@
 #include "host/terminal_host.h"
 
 #include <curses.h>
-#include <langinfo.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
