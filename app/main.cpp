@@ -36,11 +36,20 @@ std::string ExitPassLine(const editor::ExitPass::Summary& summary, const std::st
          InFolder(folder, editor::ExitPass::kBackupFile);
 }
 
-std::string FolderBusyLine(const std::string& folder, pid_t holder) {
-  std::string line = "verbed: another editor holds ";
-  line += folder == "." ? "this folder" : "the folder " + folder;
-  if (holder > 0) line += " (process " + std::to_string(holder) + ")";
+// A folder as the user named it, or one the data files lead to from there.
+std::string FolderName(const std::string& folder, const std::string& inside = ".") {
+  if (inside == "." ) return folder == "." ? "this folder" : "the folder " + folder;
+  return "the folder " + (inside[0] == '/' ? inside : InFolder(folder, inside));
+}
+
+std::string FolderBusyLine(const std::string& folder, const console::DataFoldersLock& busy) {
+  std::string line = "verbed: another editor holds " + FolderName(folder, busy.busy_folder.empty() ? "." : busy.busy_folder);
+  if (busy.holder > 0) line += " (process " + std::to_string(busy.holder) + ")";
   return line;
+}
+
+std::string UnfinishedCompactLine(const std::string& folder) {
+  return "verbed: a compact of " + FolderName(folder) + " was cut short; `verbtool compact` finishes the job";
 }
 
 bool SameLocation(console::Location a, console::Location b) {
@@ -97,7 +106,9 @@ int main(int argc, char** argv) {
     } catch (const console::ErrorStop& stop) {
       lines.push_back(stop.ReportLine());
       if (SameLocation(stop.where(), console::FileChannels::kFolderBusyStop))
-        lines.push_back(FolderBusyLine(folder, console::FolderLockHolder(pc.host_files())));
+        lines.push_back(FolderBusyLine(folder, pc.files().busy()));
+      if (SameLocation(stop.where(), editor::DataFiles::kUnfinishedCompactStop))
+        lines.push_back(UnfinishedCompactLine(folder));
       status = 255;
       try {
         console::ShowErrorStop(pc, stop);

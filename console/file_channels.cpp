@@ -148,9 +148,12 @@ void FileChannels::Sync(int channel) {
   if (const int rc = files_.Sync(c.fd); rc < 0) StopForError(-rc, false, {kSite, 0x0071});
 }
 
-void FileChannels::LockFolder() {
-  if (console::LockFolder(files_) == FolderLockResult::kBusy)
+void FileChannels::LockDataFolders(const std::vector<std::string>& names) {
+  const DataFoldersLock lock = console::LockDataFolders(files_, names);
+  if (lock.result == FolderLockResult::kBusy) {
+    busy_ = lock;
     throw ErrorStop(messages::kPermissionDenied, kFolderBusyStop);
+  }
   // Folders that cannot lock at all (some network file systems) still work.
 }
 

@@ -5,8 +5,10 @@
 #include <map>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "console/error_stop.h"
+#include "console/folder_lock.h"
 
 namespace console {
 
@@ -32,14 +34,17 @@ class FileChannels {
   int64_t FileSize(int channel);
   // What was written on the channel is on disk when this returns.
   void Sync(int channel);
-  // Takes the data folder's lock for the rest of the run (folder_lock.h);
-  // another program holding it is "Permission denied", stopped at
-  // kFolderBusyStop.
-  void LockFolder();
+  // Takes the lock of the data folder and of every folder that really holds
+  // one of the files `names` for the rest of the run (LockDataFolders);
+  // another program holding one is "Permission denied", stopped at
+  // kFolderBusyStop, and busy() tells which.
+  void LockDataFolders(const std::vector<std::string>& names);
   static constexpr Location kFolderBusyStop{0x1C40, 0x0061};
+  const DataFoldersLock& busy() const { return busy_; }
   void CloseAllFiles();
 
   bool IsOpen(int channel) const { return open_.count(channel) != 0; }
+  HostFiles& host_files() { return files_; }
   // Host descriptor and name of an open channel (for locks and the exit pass).
   int Descriptor(int channel) const;
   const std::string& Name(int channel) const;
@@ -62,6 +67,7 @@ class FileChannels {
 
   HostFiles& files_;
   std::map<int, Channel> open_;
+  DataFoldersLock busy_;
 };
 
 }  // namespace console

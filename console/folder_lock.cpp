@@ -19,6 +19,51 @@ FolderLockResult LockFolder(HostFiles& files) {
   return FolderLockResult::kNotSupported;
 }
 
+namespace {
+
+// The folder part of a resolved name: "." for one without.
+std::string FolderPart(const std::string& name) {
+  const auto slash = name.rfind('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : name.substr(0, slash);
+}
+
+pid_t HolderOf(const struct stat& folder) {
+  std::ifstream in("/proc/locks");
+  if (!in) return 0;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return FolderLockHolderIn(text.str(), folder.st_dev, folder.st_ino);
+}
+
+}  // namespace
+
+DataFoldersLock LockDataFolders(HostFiles& files, const std::vector<std::string>& names) {
+  std::vector<std::string> folders = {"."};
+  for (const std::string& name : names) {
+    std::string target;
+    if (files.ResolveLinks(name, target) < 0) target = name;
+    folders.push_back(FolderPart(target));
+  }
+  DataFoldersLock lock;
+  for (const std::string& folder : folders) {
+    // A folder that is already ours (the same one by another name) counts
+    // as held.
+    const std::string inside = folder == "." ? "" : folder + "/.";
+    const int rc = files.LockFolderOf(inside);
+    if (rc == 0) continue;
+    if (rc != -EWOULDBLOCK) {
+      lock.result = FolderLockResult::kNotSupported;
+      continue;
+    }
+    lock.result = FolderLockResult::kBusy;
+    lock.busy_folder = folder;
+    struct stat st {};
+    if (files.FolderStatOf(inside, st) == 0) lock.holder = HolderOf(st);
+    return lock;
+  }
+  return lock;
+}
+
 pid_t FolderLockHolderIn(const std::string& locks, dev_t device, ino_t inode) {
   // Lines read "1: FLOCK  ADVISORY  WRITE 4242 fd:01:123456 0 EOF"; the
   // device is major:minor in hex, the inode in decimal.  Lines of blocked
@@ -49,11 +94,7 @@ pid_t FolderLockHolderIn(const std::string& locks, dev_t device, ino_t inode) {
 pid_t FolderLockHolder(const HostFiles& files) {
   struct stat st {};
   if (files.FolderStat(st) != 0) return 0;
-  std::ifstream in("/proc/locks");
-  if (!in) return 0;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return FolderLockHolderIn(text.str(), st.st_dev, st.st_ino);
+  return HolderOf(st);
 }
 
 }  // namespace console

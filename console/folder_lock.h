@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace console {
 
@@ -20,6 +21,27 @@ enum class FolderLockResult {
 
 // Tries once, never waits.  The lock lasts as long as `files`.
 FolderLockResult LockFolder(HostFiles& files);
+
+// What LockDataFolders found.
+struct DataFoldersLock {
+  FolderLockResult result = FolderLockResult::kHeld;
+  // With kBusy: the folder another program holds, relative to the folder of
+  // `files` ("." for that folder itself) or absolute, and that program's
+  // process id when the system can tell (else 0).
+  std::string busy_folder;
+  pid_t holder = 0;
+};
+
+// The lock for a program that writes the data files `names` (relative to
+// the folder of `files`): the folder itself and every folder that really
+// holds one of the files, where its chain of symbolic links ends, so that a
+// folder of links cannot get around the lock of the folder their files are
+// in.  kHeld when every one is held, kBusy as soon as one is held by
+// another program (those taken so far stay held with `files`), and
+// kNotSupported when the file system cannot lock one (the others are held).
+// A name whose links cannot be followed counts where it is; opening it
+// fails later.
+DataFoldersLock LockDataFolders(HostFiles& files, const std::vector<std::string>& names);
 
 // Process id of the program that holds the lock on the folder of `files`,
 // when the system can tell (from /proc/locks); 0 when it cannot.

@@ -13,12 +13,23 @@
 #include "console/name_pattern.h"
 
 namespace console {
+namespace {
+
+// The folder part of `name`: "" for a name without one.
+std::string FolderOf(const std::string& name) {
+  const auto slash = name.rfind('/');
+  return slash == std::string::npos ? "" : slash == 0 ? "/" : name.substr(0, slash);
+}
+
+}  // namespace
 
 HostFiles::HostFiles(std::string folder) : folder_(std::move(folder)) {
   dir_fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
 }
 
 HostFiles::~HostFiles() {
+  for (const HeldLock& lock : locks_)
+    if (lock.fd >= 0) ::close(lock.fd);
   if (dir_fd_ >= 0) ::close(dir_fd_);
 }
 
@@ -141,8 +152,7 @@ int HostFiles::Rename(const std::string& from, const std::string& to) {
 int HostFiles::SyncFolder() { return SyncFolderOf(""); }
 
 int HostFiles::SyncFolderOf(const std::string& name) {
-  const auto slash = name.rfind('/');
-  const std::string folder = slash == std::string::npos ? "" : slash == 0 ? "/" : name.substr(0, slash);
+  const std::string folder = FolderOf(name);
   if (const int e = Fault(FileOp::kSyncFolder, folder.empty() ? "." : folder)) return -(e == kShortWrite ? EIO : e);
   if (dir_fd_ < 0) return -ENOENT;
   if (folder.empty()) return ::fsync(dir_fd_) == 0 ? 0 : -errno;
@@ -209,14 +219,45 @@ int HostFiles::ModeOf(const std::string& name) {
 
 int HostFiles::SetMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : -errno; }
 
-int HostFiles::LockFolder() {
+int HostFiles::LockFolderOf(const std::string& name) {
   if (dir_fd_ < 0) return -ENOENT;
-  return ::flock(dir_fd_, LOCK_EX | LOCK_NB) == 0 ? 0 : -errno;
+  const std::string folder = FolderOf(name);
+  const int fd = folder.empty() ? dir_fd_ : ::openat(dir_fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return -errno;
+  auto fail = [&](int error) {
+    if (fd != dir_fd_) ::close(fd);
+    return -error;
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return fail(errno);
+  // A second lock of one folder through another descriptor would be refused
+  // by our own first one.
+  for (const HeldLock& held : locks_)
+    if (held.device == st.st_dev && held.inode == st.st_ino) return fail(0);
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(errno);
+  locks_.push_back({st.st_dev, st.st_ino, fd == dir_fd_ ? -1 : fd});
+  return 0;
 }
 
 int HostFiles::FolderStat(struct stat& st) const {
   if (dir_fd_ < 0) return -ENOENT;
   return ::fstat(dir_fd_, &st) == 0 ? 0 : -errno;
+}
+
+int HostFiles::FolderStatOf(const std::string& name, struct stat& st) const {
+  const std::string folder = FolderOf(name);
+  if (folder.empty()) return FolderStat(st);
+  if (dir_fd_ < 0) return -ENOENT;
+  if (::fstatat(dir_fd_, folder.c_str(), &st, 0) != 0) return -errno;
+  return S_ISDIR(st.st_mode) ? 0 : -ENOTDIR;
+}
+
+int HostFiles::Exists(const std::string& name) {
+  if (const int e = Fault(FileOp::kFind, name)) return -(e == kShortWrite ? EIO : e);
+  if (dir_fd_ < 0) return -ENOENT;
+  struct stat st {};
+  if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
+  return errno == ENOENT ? 0 : -errno;
 }
 
 int HostFiles::CountMatches(const std::string& pattern, bool match_hidden) {

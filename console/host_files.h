@@ -82,9 +82,19 @@ class HostFiles {
   int ModeOf(const std::string& name);
   // Non-blocking exclusive lock on the folder itself, held until this object
   // is destroyed; -EWOULDBLOCK when another holds it (see folder_lock.h).
-  int LockFolder();
+  int LockFolder() { return LockFolderOf(""); }
+  // The same for the folder that holds `name` (this folder when the name has
+  // no folder part).  A folder already locked through this object, under
+  // whatever name, counts as held.
+  int LockFolderOf(const std::string& name);
   // The folder's own status (device and inode), or -errno.
   int FolderStat(struct stat& st) const;
+  // The status of the folder that holds `name`, or -errno.
+  int FolderStatOf(const std::string& name, struct stat& st) const;
+  // 1 when the folder has an entry `name` (a symbolic link counts, wherever
+  // it points), 0 when it has none, -errno when that cannot be told.  Counts
+  // as a kFind call.
+  int Exists(const std::string& name);
   // Regular files in the folder whose names match `pattern` (name_pattern.h:
   // `*` and `?` with the PC's meaning; a folder part is taken literally).
   // Wildcards match hidden (dot) files only with `match_hidden`.
@@ -118,8 +128,16 @@ class HostFiles {
     int calls_left;
     int error;
   };
+  // A folder locked through this object; `fd` is ours to close (-1 for the
+  // folder's own descriptor).
+  struct HeldLock {
+    dev_t device;
+    ino_t inode;
+    int fd;
+  };
   std::string folder_;
   int dir_fd_ = -1;
+  std::vector<HeldLock> locks_;
   std::array<int, static_cast<std::size_t>(FileOp::kCount)> calls_{};
   std::vector<Pending> pending_;
   int faults_fired_ = 0;

@@ -7,16 +7,35 @@
 #include <vector>
 
 #include "console/file_channels.h"
+#include "console/host_files.h"
+#include "editor/compact_journal_name.h"
 
 namespace editor {
+namespace {
+constexpr console::Location kJournalLookupStop{0x1B20, 0x0002};
+}  // namespace
 
 static_assert(VerbIndex::kVerbSize == VerbRecord::kVerbSize);
 
 void DataFiles::OpenVerbList() {
   channels_.OpenRecordFile(kVerbListFile, kVerbChannel, static_cast<int32_t>(VerbRecord::kSize));
   // One writer per dictionary folder: a second editor, or a verbtool that
-  // writes, must not write behind our back.
-  channels_.LockFolder();
+  // writes, must not write behind our back, also where the files are links
+  // into another folder.
+  channels_.LockDataFolders({kVerbListFile, kNotesFile});
+  // Once the lock is ours no compact can start; a journal left beside the
+  // list means one was cut short, and the pair may be half replaced.
+  console::HostFiles& host = channels_.host_files();
+  std::string list;
+  if (const int rc = host.ResolveLinks(kVerbListFile, list); rc < 0) console::StopForError(-rc, true, kJournalLookupStop);
+  const auto slash = list.rfind('/');
+  std::vector<std::string> journals = {kCompactJournal};
+  if (slash != std::string::npos) journals.push_back(list.substr(0, slash + 1) + kCompactJournal);
+  for (const std::string& journal : journals) {
+    const int found = host.Exists(journal);
+    if (found < 0) console::StopForError(-found, true, kJournalLookupStop);
+    if (found > 0) throw console::ErrorStop(console::messages::kPermissionDenied, kUnfinishedCompactStop);
+  }
   const int32_t records = channels_.FileLength(kVerbChannel) / static_cast<int32_t>(VerbRecord::kSize);
   record_count_ = static_cast<int16_t>(records > kMaxEntries ? kMaxEntries : records);
   index_.Clear();

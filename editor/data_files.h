@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 
+#include "console/error_stop.h"
 #include "editor/verb_index.h"
 #include "editor/verb_record.h"
 
@@ -21,8 +22,15 @@ class DataFiles {
   // The record count is 16 bits; entries past this are never touched.
   static constexpr int16_t kMaxEntries = 32767;
 
+  // An interrupted compact's journal is in the folder: "Permission denied"
+  // here, as for a folder that another program holds.
+  static constexpr console::Location kUnfinishedCompactStop{0x1B20, 0x0001};
+
   explicit DataFiles(console::FileChannels& channels) : channels_(channels) {}
 
+  // Opens the list and takes the lock of the folders that hold both files
+  // for the run; stops at kUnfinishedCompactStop when a compact was cut
+  // short there.
   void OpenVerbList();
   void OpenNotes();
 

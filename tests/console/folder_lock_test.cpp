@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <filesystem>
 #include <memory>
+#include <string>
 
 #include "common/temp_folder.h"
 #include "console/host_files.h"
@@ -36,6 +38,50 @@ TEST(FolderLockTest, SurvivesRenamesOfTheFilesInTheFolder) {
   ASSERT_EQ(first.Rename("verblist.vrb.new", "verblist.vrb"), 0);
   HostFiles second(dir.path());
   EXPECT_EQ(LockFolder(second), FolderLockResult::kBusy);
+}
+
+// A folder of links to the data files: the folders where the files really
+// are are locked too, so a writer there is kept out, and a second folder of
+// links to the same files is refused with the busy folder named.
+TEST(FolderLockTest, DataFoldersAreWhereTheLinksEnd) {
+  TempFolder links, real, other, second_links;
+  real.Write("verblist.vrb", "list");
+  other.Write("Verbnote.vrb", "notes");
+  std::filesystem::create_symlink(real.File("verblist.vrb"), links.File("verblist.vrb"));
+  // A chain of two links, the last one relative.
+  std::filesystem::create_symlink("Verbnote.vrb", other.File("notes-link"));
+  std::filesystem::create_symlink(other.File("notes-link"), links.File("Verbnote.vrb"));
+  std::filesystem::create_symlink(real.File("verblist.vrb"), second_links.File("verblist.vrb"));
+  std::filesystem::create_symlink(links.File("Verbnote.vrb"), second_links.File("Verbnote.vrb"));
+  const std::vector<std::string> names = {"verblist.vrb", "Verbnote.vrb"};
+
+  HostFiles editor(links.path());
+  EXPECT_EQ(LockDataFolders(editor, names).result, FolderLockResult::kHeld);
+  for (const TempFolder* held : {&links, &real, &other}) {
+    HostFiles writer(held->path());
+    EXPECT_EQ(LockFolder(writer), FolderLockResult::kBusy) << held->path();
+  }
+  HostFiles second(second_links.path());
+  const DataFoldersLock refused = LockDataFolders(second, names);
+  EXPECT_EQ(refused.result, FolderLockResult::kBusy);
+  EXPECT_EQ(refused.busy_folder, real.path());
+  if (::access("/proc/locks", R_OK) == 0) {
+    EXPECT_EQ(refused.holder, ::getpid());
+  }
+}
+
+// Files in the folder itself, or links between its own names, take its lock
+// once: our own lock never refuses us.
+TEST(FolderLockTest, OneFolderUnderSeveralNamesIsLockedOnce) {
+  TempFolder dir;
+  dir.Write("list", "list");
+  std::filesystem::create_symlink("list", dir.File("verblist.vrb"));
+  std::filesystem::create_symlink(dir.path() + "/./Verbnote-real.vrb", dir.File("Verbnote.vrb"));  // dangling
+  HostFiles files(dir.path());
+  EXPECT_EQ(LockDataFolders(files, {"verblist.vrb", "Verbnote.vrb"}).result, FolderLockResult::kHeld);
+  EXPECT_EQ(LockFolder(files), FolderLockResult::kHeld);
+  HostFiles writer(dir.path());
+  EXPECT_EQ(LockFolder(writer), FolderLockResult::kBusy);
 }
 
 TEST(FolderLockTest, HolderIsThisProcessWhileWeHoldIt) {

@@ -1,6 +1,8 @@
 // Paging, leaving keys and the save prompt.
 #include <filesystem>
 
+#include "console/folder_lock.h"
+#include "editor/compact_journal_name.h"
 #include "editor_fixture.h"
 
 namespace editor_test {
@@ -203,6 +205,60 @@ TEST_F(DriverTest, SecondEditorIsRefusedAfterTheDataFilesWereRenamedOver) {
   EXPECT_EQ(dir_.Read(editor::kVerbListFile), verbs);
   EXPECT_EQ(dir_.Read(editor::kNotesFile), notes);
   EXPECT_EQ(host_.keys_left(), 3u);
+}
+
+}  // namespace
+}  // namespace editor_test
+
+namespace editor_test {
+namespace {
+
+// An editor open on a folder of links holds the folder the files are in: a
+// writer that works there (an import into it) is kept out.
+TEST_F(DriverTest, AFolderOfLinksLocksTheFolderThatHoldsTheFiles) {
+  testing_support::TempFolder real;
+  real.Write(editor::kVerbListFile, Bytes({Entry("a")}));
+  real.Write(editor::kNotesFile, "notes");
+  for (const std::string name : {editor::kVerbListFile, editor::kNotesFile})
+    std::filesystem::create_symlink(real.File(name), dir_.File(name));
+  Keys({CharKey('a')});  // the editor waits with a change
+  EXPECT_FALSE(Run());
+  console::HostFiles writer(real.path());
+  EXPECT_EQ(console::LockFolder(writer), console::FolderLockResult::kBusy);
+}
+
+// A compact cut short leaves its journal beside the list: the pair may be
+// half replaced, so the editor does not open the folder and changes
+// nothing; wherever the journal is (in the folder, or beside the real list
+// a link leads to, or a link itself).
+TEST_F(DriverTest, AFolderWithAnInterruptedCompactIsNotOpened) {
+  enum class Where { kFolder, kBesideTheRealList, kDanglingLink };
+  for (const Where where : {Where::kFolder, Where::kBesideTheRealList, Where::kDanglingLink}) {
+    SCOPED_TRACE(static_cast<int>(where));
+    testing_support::TempFolder dir, real;
+    const testing_support::TempFolder& holder = where == Where::kBesideTheRealList ? real : dir;
+    holder.Write(editor::kVerbListFile, Bytes({Entry("a")}));
+    dir.Write(editor::kNotesFile, "notes");
+    if (where == Where::kBesideTheRealList)
+      std::filesystem::create_symlink(real.File(editor::kVerbListFile), dir.File(editor::kVerbListFile));
+    if (where == Where::kDanglingLink)
+      std::filesystem::create_symlink(real.File("gone"), dir.File(editor::kCompactJournal));
+    else
+      holder.Write(editor::kCompactJournal, "journal");
+    console::HeadlessHost host{CharKey('a'), F(4), CharKey('q')};
+    console::Pc pc(host, dir.path());
+    editor::Editor editor(pc);
+    try {
+      editor.RunEditor();
+      ADD_FAILURE() << "the editor opened the folder";
+    } catch (const console::ErrorStop& stop) {
+      EXPECT_EQ(stop.message(), "Permission denied");
+      EXPECT_EQ(stop.where().segment, editor::DataFiles::kUnfinishedCompactStop.segment);
+      EXPECT_EQ(stop.where().offset, editor::DataFiles::kUnfinishedCompactStop.offset);
+    }
+    EXPECT_EQ(host.keys_left(), 3u);
+    EXPECT_EQ(holder.Read(editor::kVerbListFile), Bytes({Entry("a")}));
+  }
 }
 
 }  // namespace
