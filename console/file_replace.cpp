@@ -9,6 +9,10 @@
 namespace console {
 namespace {
 
+// Our own files (the temporaries) are made new and never opened through a
+// symbolic link: a planted link cannot send our bytes anywhere.
+constexpr int kOwnNew = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+
 // Writes all of `bytes` to `fd` from its start; 0 or -errno.
 int WriteWhole(HostFiles& files, int fd, const uint8_t* bytes, std::size_t count, int64_t at) {
   if (count == 0) return 0;
@@ -23,7 +27,7 @@ int WriteWhole(HostFiles& files, int fd, const uint8_t* bytes, std::size_t count
 int CopyFile(HostFiles& files, const std::string& from, const std::string& to, mode_t mode) {
   const int in = files.Open(from, O_RDONLY);
   if (in < 0) return in;
-  const int out = files.Open(to, O_WRONLY | O_CREAT | O_EXCL, mode);
+  const int out = files.Open(to, kOwnNew, mode);
   if (out < 0) {
     files.Close(in);
     return out;
@@ -53,7 +57,7 @@ int MakeBackup(HostFiles& files, const std::string& file, const std::string& bac
   files.Unlink(temporary);  // left over from an interrupted run
   if (files.Link(file, temporary) == 0) {
     // The link shares the old file's bytes: make sure those are on disk too.
-    const int fd = files.Open(temporary, O_RDONLY);
+    const int fd = files.Open(temporary, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) {
       files.Unlink(temporary);
       return fd;
@@ -76,7 +80,7 @@ int MakeBackup(HostFiles& files, const std::string& file, const std::string& bac
   // When the backup already was a second name of the file (a run killed
   // after making it), the rename of two names of one file does nothing and
   // leaves the temporary name behind.
-  if (files.ModeOf(temporary) >= 0) files.Unlink(temporary);
+  if (files.Exists(temporary) > 0) files.Unlink(temporary);
   return files.SyncFolderOf(backup);
 }
 
@@ -98,8 +102,9 @@ void ReplaceFile(HostFiles& files, const std::string& name, const std::vector<ui
   const bool had_file = old_mode != -ENOENT;
   const mode_t mode = old_mode >= 0 ? static_cast<mode_t>(old_mode) : 0644;
 
-  files.Unlink(temporary);  // left over from an interrupted run
-  const int fd = files.Open(temporary, O_WRONLY | O_CREAT | O_EXCL, mode);
+  // Left over from an interrupted run; a link is removed, not followed.
+  files.Unlink(temporary);
+  const int fd = files.Open(temporary, kOwnNew, mode);
   if (fd < 0) StopForError(-fd, true, where);
   if (const int rc = files.SetMode(fd, mode); rc < 0) fail(-rc, fd);
   if (const int rc = WriteWhole(files, fd, bytes.data(), bytes.size(), 0); rc < 0) fail(-rc, fd);

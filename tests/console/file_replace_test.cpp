@@ -71,6 +71,46 @@ TEST_F(FileReplaceTest, TheOldContentsBecomeTheBackupAndAnOlderBackupGoes) {
   EXPECT_EQ(Others({"list", "list.bak"}), std::vector<std::string>{});
 }
 
+// A leftover temporary that is a symbolic link (planted, or from anywhere)
+// is never written through, whether it points at a file elsewhere or at
+// nothing: the link itself is removed, and where even that fails the
+// replacement stops before writing a byte.
+TEST_F(FileReplaceTest, ALeftoverTemporaryThatIsALinkIsNeverFollowed) {
+  struct Case {
+    const char* leftover;
+    bool dangling;
+    bool unlink_fails;
+  };
+  const Case cases[] = {
+      {"list.new", false, false},     {"list.new", true, false},     {"list.new", false, true},
+      {"list.new", true, true},       {"list.bak.new", false, false}, {"list.bak.new", true, false},
+      {"list.bak.new", false, true},  {"list.bak.new", true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.leftover) + (c.dangling ? " dangling" : " to a file") +
+                 (c.unlink_fails ? ", unlink fails" : ""));
+    TempFolder dir, elsewhere;
+    dir.Write("list", "old");
+    elsewhere.Write("victim", "victim");
+    const std::string target = elsewhere.File(c.dangling ? "made" : "victim");
+    std::filesystem::create_symlink(target, dir.File(c.leftover));
+    HostFiles files(dir.path());
+    if (c.unlink_fails) files.InjectFault(FileOp::kUnlink, 1, EIO, c.leftover);
+    const std::string message = Replace(files);
+    EXPECT_EQ(elsewhere.Read("victim"), "victim");
+    EXPECT_FALSE(elsewhere.Exists("made"));
+    if (c.unlink_fails) {
+      EXPECT_NE(message, "");
+      EXPECT_EQ(dir.Read("list"), "old");
+    } else {
+      EXPECT_EQ(message, "");
+      EXPECT_EQ(dir.Read("list"), Text(kNew));
+      EXPECT_EQ(dir.Read("list.bak"), "old");
+      EXPECT_FALSE(std::filesystem::is_symlink(dir.File(c.leftover)));
+    }
+  }
+}
+
 // A run killed after linking the backup leaves it as a second name of the
 // list; the next replacement must still leave only the two names.
 TEST_F(FileReplaceTest, ABackupThatIsAlreadyALinkToTheListLeavesNoTemporary) {

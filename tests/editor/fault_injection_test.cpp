@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/error_report.h"
+#include "editor/compact_journal_name.h"
 #include "editor_fixture.h"
 
 namespace editor_test {
@@ -170,7 +171,7 @@ class FaultInjectionTest : public ::testing::Test {
     bool temporary_left = false;
   };
 
-  Outcome RunWithFault(FileOp op, int nth, int error) {
+  Outcome RunWithFault(FileOp op, int nth, int error, const std::string& name = {}) {
     testing_support::TempFolder dir;
     StoreDictionary(dir);
     console::HeadlessHost host;
@@ -178,7 +179,7 @@ class FaultInjectionTest : public ::testing::Test {
     Outcome out;
     {
       console::Pc pc(host, dir.path());
-      pc.host_files().InjectFault(op, nth, error);
+      pc.host_files().InjectFault(op, nth, error, name);
       try {
         editor::Editor editor(pc);
         editor.RunEditor();
@@ -283,18 +284,22 @@ TEST_F(FaultInjectionTest, EveryFailingCallEndsInTheErrorStopWithNothingHalfWrit
   EXPECT_EQ(survived, injected);
 }
 
+// The existence test reads every failure as a missing file; a failing look
+// for an interrupted compact's journal cannot tell that the pair is whole,
+// so it is the error stop.
 TEST_F(FaultInjectionTest, AFailingSearchForTheDataFilesEndsQuietlyAndTouchesNothing) {
-  // The existence test reads every failure as a missing file.
-  for (const int nth : {1, 2}) {
+  const std::pair<std::string, bool> searches[] = {
+      {editor::kVerbListFile, false}, {editor::kNotesFile, false}, {editor::kCompactJournal, true}};
+  for (const auto& [name, stops] : searches) {
     for (const int error : {EIO, EACCES, ENOSPC}) {
-      SCOPED_TRACE(std::to_string(nth) + " " + DescribeError(error));
+      SCOPED_TRACE(name + " " + DescribeError(error));
       testing_support::TempFolder dir;
       StoreDictionary(dir);
       const std::string verbs = dir.Read(editor::kVerbListFile);
       const std::string notes = dir.Read(editor::kNotesFile);
-      const Outcome out = RunWithFault(FileOp::kFind, nth, error);
+      const Outcome out = RunWithFault(FileOp::kFind, 1, error, name);
       EXPECT_EQ(out.fired, 1);
-      EXPECT_EQ(out.message, "");
+      EXPECT_EQ(out.message != "", stops);
       EXPECT_EQ(out.verbs, verbs);
       EXPECT_EQ(out.notes, notes);
     }
