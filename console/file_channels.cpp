@@ -148,6 +148,11 @@ void FileChannels::Sync(int channel) {
   if (const int rc = files_.Sync(c.fd); rc < 0) StopForError(-rc, false, {kSite, 0x0071});
 }
 
+void FileChannels::SetLength(int channel, int64_t length) {
+  Channel& c = Get(channel, 0x0080);
+  if (const int rc = files_.Truncate(c.fd, length); rc < 0) StopForError(TransferError(c, -rc), false, {kSite, 0x0081});
+}
+
 void FileChannels::LockDataFolders(const std::vector<std::string>& names) {
   const DataFoldersLock lock = console::LockDataFolders(files_, names);
   if (lock.result == FolderLockResult::kBusy) {

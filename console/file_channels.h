@@ -34,6 +34,8 @@ class FileChannels {
   int64_t FileSize(int channel);
   // What was written on the channel is on disk when this returns.
   void Sync(int channel);
+  // Cuts the file (or makes it longer with zero bytes) to `length` bytes.
+  void SetLength(int channel, int64_t length);
   // Takes the lock of the data folder and of every folder that really holds
   // one of the files `names` for the rest of the run (LockDataFolders);
   // another program holding one is "Permission denied", stopped at

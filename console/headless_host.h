@@ -32,10 +32,15 @@ class HeadlessHost : public Host {
   void Bell() override { ++bells_; }
   bool IsConsole() const override { return console_; }
   void Present(const Pc&) override { ++presents_; }
+  // Nothing ends a headless run from outside; the holds are counted.
+  void HoldEnding() override { ++holding_; }
+  void ReleaseEnding() override { --holding_; }
 
   int bells() const { return bells_; }
   int waits() const { return waits_; }
   int presents() const { return presents_; }
+  // Holds not yet released.
+  int holding() const { return holding_; }
   std::size_t keys_left() const { return script_.size(); }
 
  private:
@@ -44,6 +49,7 @@ class HeadlessHost : public Host {
   int bells_ = 0;
   int waits_ = 0;
   int presents_ = 0;
+  int holding_ = 0;
 };
 
 }  // namespace console

@@ -19,6 +19,23 @@ class Host {
   virtual bool IsConsole() const = 0;
   // Show the screen as it stands (used before the program ends).
   virtual void Present(const Pc& pc) = 0;
+  // What would end the program from outside (a terminating signal) waits
+  // from HoldEnding to the matching ReleaseEnding, so that a save that
+  // writes two files is never cut between them.  Holds nest.
+  virtual void HoldEnding() = 0;
+  virtual void ReleaseEnding() = 0;
+};
+
+// Holds the ending for its lifetime.
+class EndingHeld {
+ public:
+  explicit EndingHeld(Host& host) : host_(host) { host_.HoldEnding(); }
+  ~EndingHeld() { host_.ReleaseEnding(); }
+  EndingHeld(const EndingHeld&) = delete;
+  EndingHeld& operator=(const EndingHeld&) = delete;
+
+ private:
+  Host& host_;
 };
 
 }  // namespace console

@@ -82,14 +82,12 @@ int32_t DataFiles::FirstEntryWithVerb(const std::string& verb) {
     constexpr int32_t kBlock = 1024;
     const int32_t count = record_count_;
     std::vector<uint8_t> block;
+    index_.Reserve(count);
     for (int32_t first = 1; first <= count; first += kBlock) {
       const int32_t n = std::min(kBlock, count - first + 1);
-      block.assign(static_cast<std::size_t>(n) * VerbRecord::kSize, 0);
+      block.resize(static_cast<std::size_t>(n) * VerbRecord::kSize);  // filled by the read
       ReadEntries(first, block);
-      for (int32_t i = 0; i < n; ++i) {
-        const auto* bytes = block.data() + static_cast<std::size_t>(i) * VerbRecord::kSize;
-        index_.Set(first + i, std::string_view(reinterpret_cast<const char*>(bytes), VerbRecord::kVerbSize));
-      }
+      index_.Append(block, VerbRecord::kSize);
     }
     index_.MarkBuilt();
   }
@@ -118,12 +116,36 @@ void DataFiles::StoreNote(const VerbRecord& record, const std::string& note) {
 }
 
 void DataFiles::SaveEntry(int32_t number, const VerbRecord& record, const std::string* note) {
-  if (note != nullptr) {
+  if (note == nullptr || record.NoteStart <= 0) {
+    WriteEntry(number, record);
+    channels_.Sync(kVerbChannel);
+    return;
+  }
+  // What the note goes over, to be put back if its record is not stored.
+  const int64_t old_size = NotesSize();
+  const int64_t inside = std::clamp<int64_t>(old_size - (record.NoteStart - 1), 0, static_cast<int64_t>(note->size()));
+  std::string old_bytes(static_cast<std::size_t>(inside), '\0');
+  channels_.ReadBytes(kNotesChannel, record.NoteStart, old_bytes);
+  try {
     StoreNote(record, *note);
     channels_.Sync(kNotesChannel);
+    WriteEntry(number, record);
+  } catch (const console::ErrorStop&) {
+    TakeBackNote(record.NoteStart, old_bytes, old_size);
+    throw;
   }
-  WriteEntry(number, record);
+  // Once the record is written the pair is the new one, synced or not.
   channels_.Sync(kVerbChannel);
+}
+
+void DataFiles::TakeBackNote(int32_t start, const std::string& old_bytes, int64_t old_size) {
+  try {
+    channels_.WriteBytes(kNotesChannel, start, old_bytes);
+    if (NotesSize() > old_size) channels_.SetLength(kNotesChannel, old_size);
+    channels_.Sync(kNotesChannel);
+  } catch (const console::ErrorStop&) {
+    // The failure that stopped the save is the one reported.
+  }
 }
 
 bool DataFiles::PlaceNewNote(std::size_t length, int32_t& start) {

@@ -64,8 +64,10 @@ class DataFiles {
   void StoreNote(const VerbRecord& record, const std::string& note);
   // A confirmed save of entry `number`: the note (when given) is written and
   // synced first, then the record that points at it.  Both are on disk when
-  // this returns, and a failure on the way leaves no record pointing at
-  // note bytes that were never written.
+  // this returns.  A failure before the record is stored takes the notes
+  // file back to what it was (the old bytes in place, the length), so that
+  // neither a record points at note bytes that were never written nor an
+  // old record goes with a new note.
   void SaveEntry(int32_t number, const VerbRecord& record, const std::string* note);
   // Where a new note of `length` bytes goes: just behind the notes file's
   // end.  False when that would put any of its bytes (or the blank that
@@ -80,6 +82,10 @@ class DataFiles {
   console::FileChannels& channels() { return channels_; }
 
  private:
+  // Best effort after a failed save: `old_bytes` back at `start`, the file
+  // cut back to `old_size`.
+  void TakeBackNote(int32_t start, const std::string& old_bytes, int64_t old_size);
+
   console::FileChannels& channels_;
   int16_t record_count_ = 0;
   VerbIndex index_;

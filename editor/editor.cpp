@@ -79,7 +79,8 @@ void Editor::SavePrompt(int16_t entry_number, int16_t& run_modified) {
   const std::string answer = pc_.keyboard().WaitForKey();
   if (answer != "Y" && answer != "y") return;
   // Note first, then the record that points at it; both on disk before the
-  // editor goes on.
+  // editor goes on, and no signal ends the program between them.
+  const console::EndingHeld held(pc_.host());
   files_.SaveEntry(entry_number, current_.record, NoteToStore(current_));
   run_modified = -1;
 }
@@ -103,11 +104,13 @@ void Editor::EditEntry(int16_t& entry_number, int16_t& action, int16_t& run_modi
         action = 0;
         if (entry_changed) SavePrompt(entry_number, run_modified);
         return;
-      case keys::kF4:
+      case keys::kF4: {
         run_modified = -1;
+        const console::EndingHeld held(pc_.host());
         DeleteEntry(current_, files_, entry_number);
         action = 1;
         return;
+      }
       case keys::kLeft:
         ShiftNoteLeft(current_, files_);
         Repaint(entry_changed);

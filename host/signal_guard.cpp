@@ -64,7 +64,25 @@ class SignalBlock {
 
 }  // namespace
 
-SignalGuard::~SignalGuard() { Uninstall(); }
+SignalGuard::~SignalGuard() {
+  if (holds_ > 0) sigprocmask(SIG_SETMASK, &mask_before_hold_, nullptr);
+  Uninstall();
+}
+
+void SignalGuard::HoldEndingSignals() {
+  if (holds_++ > 0) return;
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal_number : EndingSignals())
+    if (!IsCrash(signal_number) && signal_number != SIGTSTP) sigaddset(&ending, signal_number);
+  sigaddset(&ending, SIGINT);
+  sigprocmask(SIG_BLOCK, &ending, &mask_before_hold_);
+}
+
+void SignalGuard::ReleaseEndingSignals() {
+  if (holds_ == 0 || --holds_ > 0) return;
+  sigprocmask(SIG_SETMASK, &mask_before_hold_, nullptr);
+}
 
 void SignalGuard::Install() {
   if (installed_) return;

@@ -81,6 +81,15 @@ class SignalGuard {
   // The handler sets its flag before it writes the pipe.
   bool EventsPending() const { return resized_ != 0 || resumed_ != 0; }
 
+  // The signals that end the program from outside (all of the above but the
+  // crash signals and SIGTSTP, and SIGINT) wait from HoldEndingSignals to
+  // the matching ReleaseEndingSignals: a save that writes two files is not
+  // cut between them.  One that came meanwhile takes its course when the
+  // last hold ends, the terminal restored as ever.  Holds nest; they work
+  // installed or not.
+  void HoldEndingSignals();
+  void ReleaseEndingSignals();
+
   // The restoration the handler does, for use by a test.
   void RestoreNow() { Restore(); }
 
@@ -119,6 +128,9 @@ class SignalGuard {
   volatile std::sig_atomic_t shape_changed_ = 0;
   volatile std::sig_atomic_t resized_ = 0;
   volatile std::sig_atomic_t resumed_ = 0;
+  // Holds of the ending signals, and the mask from before the first.
+  int holds_ = 0;
+  sigset_t mask_before_hold_{};
 };
 
 }  // namespace host

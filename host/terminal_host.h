@@ -60,6 +60,8 @@ class TerminalHost : public console::Host {
   void Bell() override;
   bool IsConsole() const override;
   void Present(const console::Pc& pc) override;
+  void HoldEnding() override { guard_.HoldEndingSignals(); }
+  void ReleaseEnding() override { guard_.ReleaseEndingSignals(); }
 
  private:
   bool HandleEvents();  // true when the screen must be shown again

@@ -185,8 +185,9 @@ TEST_F(DurabilityTest, AFailedNoteWriteLeavesTheRecordAsItWas) {
       {FileOp::kWrite, kNotes, ENOSPC, "Disk full", false},
       {FileOp::kWrite, kNotes, console::kShortWrite, "Disk full", false},
       {FileOp::kWrite, kNotes, EIO, "Device I/O error", false},
-      {FileOp::kSync, kNotes, EIO, "Device I/O error", true},
-      {FileOp::kWrite, kList, ENOSPC, "Disk full", true},
+      {FileOp::kSync, kNotes, EIO, "Device I/O error", false},
+      {FileOp::kWrite, kList, ENOSPC, "Disk full", false},
+      {FileOp::kWrite, kList, console::kShortWrite, "Disk full", false},
       {FileOp::kSync, kList, EIO, "Device I/O error", true},
   };
   for (const Case& c : cases) {
@@ -222,6 +223,86 @@ TEST_F(DurabilityTest, AFailedNoteWriteLeavesTheRecordAsItWas) {
     const int64_t first_end = static_cast<int64_t>(stored[0].NoteStart) + stored[0].NoteLength;
     EXPECT_TRUE(stored[0].NoteStart == 0 || first_end <= second_start);
   }
+}
+
+// A note edited in place, with a flag changed too: when the record that
+// goes with it is not stored, the old note bytes are put back, so the disk
+// never holds the new note with the old flags.
+TEST_F(DurabilityTest, AFailedRecordWriteAfterAnInPlaceNoteEditPutsTheOldNoteBack) {
+  struct Case {
+    FileOp op;
+    std::string name;
+    int error;
+    const char* message;
+  };
+  const Case cases[] = {
+      {FileOp::kWrite, kList, ENOSPC, "Disk full"},         {FileOp::kWrite, kList, EIO, "Device I/O error"},
+      {FileOp::kWrite, kList, EDQUOT, "Disk full"},         {FileOp::kWrite, kList, console::kShortWrite, "Disk full"},
+      {FileOp::kSync, kNotes, EIO, "Device I/O error"},     {FileOp::kWrite, kNotes, console::kShortWrite, "Disk full"},
+      {FileOp::kWrite, kList, EROFS, "Permission denied"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + " " + std::to_string(static_cast<int>(c.op)) + " " + c.message);
+    host_ = console::HeadlessHost{};
+    Store({Entry("essen", 0, 1, 4), Entry("gehen", 0, 3, 2)}, "isst und");
+    const std::string list_before = dir_.Read(editor::kVerbListFile);
+    Keys({CharKey('a'), F(2)});
+    Type("IS");
+    Keys({kEnter, kEnter, CharKey('y')});
+    EXPECT_EQ(RunWithFault(c.op, 1, c.error, c.name), c.message);
+    EXPECT_EQ(pc_->host_files().FaultsFired(), 1);
+    EXPECT_EQ(dir_.Read(editor::kVerbListFile), list_before);
+    EXPECT_EQ(Notes(), "isst und");
+    EXPECT_EQ(host_.holding(), 0);
+  }
+}
+
+// The save's writes and syncs all happen while what would end the program
+// from outside is held.
+TEST_F(DurabilityTest, TheSaveIsDoneWithTheEndingHeld) {
+  class HoldWatchingHost : public LoggingHost {
+   public:
+    void HoldEnding() override {
+      LoggingHost::HoldEnding();
+      if (pc_ != nullptr) held_at_.push_back(pc_->host_files().call_log().size());
+    }
+    void ReleaseEnding() override {
+      LoggingHost::ReleaseEnding();
+      if (pc_ != nullptr) released_at_.push_back(pc_->host_files().call_log().size());
+    }
+    console::Pc* pc_ = nullptr;
+    std::vector<std::size_t> held_at_, released_at_;
+  };
+  Store({Entry("essen", 0, 1, 4), Entry("gehen")}, "isst");
+  HoldWatchingHost host;
+  host.Add(CharKey('b'));
+  host.Add(F(2));
+  host.Type("IS");
+  host.Add(kEnter);
+  host.Add(kEnter);
+  host.Add(CharKey('y'));  // an in-place save
+  host.Add(F(4));          // a deletion
+  pc_ = std::make_unique<console::Pc>(host, dir_.path());
+  pc_->host_files().KeepCallLog();
+  host.Watch(*pc_);
+  host.pc_ = pc_.get();
+  editor_ = std::make_unique<editor::Editor>(*pc_);
+  EXPECT_THROW(editor_->RunEditor(), console::ScriptEnded);
+  ASSERT_EQ(host.held_at_.size(), 2u);
+  ASSERT_EQ(host.released_at_.size(), 2u);
+  EXPECT_EQ(host.holding(), 0);
+  // Every change to the data files lies inside one of the holds.
+  std::size_t changes = 0;
+  for (std::size_t i = 0; i < Log().size(); ++i) {
+    const FileOp op = Log()[i].op;
+    if (op != FileOp::kWrite && op != FileOp::kSync && op != FileOp::kTruncate) continue;
+    ++changes;
+    const bool inside = (i >= host.held_at_[0] && i < host.released_at_[0]) ||
+                        (i >= host.held_at_[1] && i < host.released_at_[1]);
+    EXPECT_TRUE(inside) << i;
+  }
+  EXPECT_EQ(changes, 6u);  // note and its sync, record and its sync; the deleted record and its sync
+  EXPECT_EQ(Notes(), "ISst");
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace editor_test {
 namespace {
 
 // Gives one key per wait and notes, for each, whether text was asked for.
-class RecordingHost : public console::Host {
+class RecordingHost : public console::HeadlessHost {
  public:
   explicit RecordingHost(std::initializer_list<PcKey> keys) : script_(keys) {}
   void PollKeys(console::KeyQueue&) override {}
@@ -27,9 +27,6 @@ class RecordingHost : public console::Host {
     queue.Push(script_.front());
     script_.pop_front();
   }
-  void Bell() override {}
-  bool IsConsole() const override { return false; }
-  void Present(const console::Pc&) override {}
 
   std::vector<bool> reading_text_;
 

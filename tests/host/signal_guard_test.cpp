@@ -344,5 +344,43 @@ TEST(SignalGuardDeathTest, ASigtermSentByAnotherProcessIsHandedOn) {
       ::testing::KilledBySignal(SIGTERM), "^<restore plain>$");
 }
 
+// A signal that would end the program during a held save waits for the
+// release, then takes its course with the terminal restored; nested holds
+// release at the last.  The crash signals are never held.
+TEST(SignalGuardDeathTest, AHeldSignalEndsTheProgramOnlyWhenTheLastHoldEnds) {
+  for (const int signal_number : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE}) {
+    EXPECT_EXIT(
+        {
+          SetHandler(signal_number, SIG_DFL);
+          SignalGuard guard;
+          guard.Install();
+          guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+          guard.HoldEndingSignals();
+          guard.HoldEndingSignals();
+          ::kill(::getpid(), signal_number);
+          std::fprintf(stderr, "[saved]");
+          guard.ReleaseEndingSignals();
+          std::fprintf(stderr, "[inner released]");
+          guard.ReleaseEndingSignals();
+          std::fprintf(stderr, "still running\n");
+          std::_Exit(0);
+        },
+        ::testing::KilledBySignal(signal_number), "^\\[saved\\]\\[inner released\\]<restore plain>$")
+        << signal_number;
+  }
+  EXPECT_EXIT(
+      {
+        SetHandler(SIGSEGV, SIG_DFL);
+        SignalGuard guard;
+        guard.Install();
+        guard.SetRestore("<restore plain>", "<restore with shape>", 2, nullptr, -1);
+        guard.HoldEndingSignals();
+        raise(SIGSEGV);
+        std::fprintf(stderr, "still running\n");
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGSEGV), "^<restore plain>$");
+}
+
 }  // namespace
 }  // namespace host
