@@ -5,6 +5,7 @@
 // a pass over the file.  The owner keeps it in step with every entry it
 // writes.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -17,6 +18,12 @@ class VerbIndex {
   bool built() const { return built_; }
   // Unknown again: the next lookup builds it afresh.
   void Clear();
+  // Room for `count` entries, so that setting them one by one never moves
+  // the verbs (the first lookup of a run fills a whole list).
+  void Reserve(int32_t count);
+  // The entries after the last known one hold the verbs at the start of
+  // each `record_size`-byte record of `records` (whole records only).
+  void Append(std::span<const uint8_t> records, std::size_t record_size);
   // Marks the index as built (after Set for every entry) and orders it.
   void MarkBuilt();
   // Entry `number` (from 1) now holds `verb` (the field's kVerbSize bytes).

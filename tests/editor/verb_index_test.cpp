@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -56,6 +59,85 @@ TEST(VerbIndexTest, AnswersAsAPassAfterRandomWrites) {
       ASSERT_TRUE(index.VerbOf(count + 1).empty());
     }
   }
+}
+
+// Records as the list holds them: the verb, then bytes that are no verb.
+std::vector<uint8_t> Records(const std::vector<std::string>& verbs, std::size_t record_size) {
+  std::vector<uint8_t> bytes(verbs.size() * record_size, 0x5A);
+  for (std::size_t i = 0; i < verbs.size(); ++i) std::copy(verbs[i].begin(), verbs[i].end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * record_size));
+  return bytes;
+}
+
+// Built in one go from blocks of records, as the first lookup builds it,
+// from lists in order, in order with entries out of place behind, reversed
+// and all alike: every verb's first entry is what a pass gives.
+TEST(VerbIndexTest, BuiltFromRecordsAnswersAsAPass) {
+  const std::string zeros(kSize, '\0');
+  struct Shape {
+    const char* name;
+    std::vector<std::string> verbs;
+  };
+  std::vector<std::string> sorted;
+  for (int i = 0; i < 40; ++i) sorted.push_back(Field("v" + std::to_string(100 + i / 2)));  // each twice
+  std::vector<std::string> tail = sorted;
+  // Behind the ordered part: one that sorts first, one held earlier (the
+  // earlier entry stays the first), one between two, the last one again,
+  // and one after all.
+  for (const char* v : {"a", "v105", "v1025", "v119", "w"}) tail.push_back(Field(v));
+  std::vector<std::string> reversed(sorted.rbegin(), sorted.rend());
+  // Verbs that differ in their last eight bytes only, bytes above 127,
+  // zeros.
+  std::vector<std::string> words = {Field("abcdefghijklmnopqrstuvwx"), Field("abcdefghijklmnopqrstuvwy"),
+                                    Field("abcdefgh\x80"), Field("abcdefgh\x7f"), Field("\xff"), zeros,
+                                    Field("abcdefghijklmnopqrstuvwx")};
+  const std::vector<Shape> shapes = {
+      {"empty", {}},
+      {"one", {Field("go")}},
+      {"in order, each twice", sorted},
+      {"in order, then out of place", tail},
+      {"reversed", reversed},
+      {"all alike", std::vector<std::string>(9, Field("same"))},
+      {"words", words},
+  };
+  std::vector<std::string> probes = {Field("a"), Field("v100"), Field("v119"), Field("v1025"), Field("w"),
+                                     Field("absent"), Field("same"), zeros};
+  for (const Shape& shape : shapes) probes.insert(probes.end(), shape.verbs.begin(), shape.verbs.end());
+  for (const Shape& shape : shapes) {
+    for (const std::size_t block : {std::size_t{1}, std::size_t{7}, std::size_t{1000}}) {
+      SCOPED_TRACE(std::string(shape.name) + ", blocks of " + std::to_string(block));
+      constexpr std::size_t kRecord = 96;
+      const auto bytes = Records(shape.verbs, kRecord);
+      editor::VerbIndex index;
+      index.Reserve(static_cast<int32_t>(shape.verbs.size()));
+      EXPECT_TRUE(index.VerbOf(1).empty());  // room is no entry
+      for (std::size_t at = 0; at < bytes.size(); at += block * kRecord)
+        index.Append(std::span(bytes).subspan(at, std::min(block * kRecord, bytes.size() - at)), kRecord);
+      index.MarkBuilt();
+      const auto count = static_cast<int32_t>(shape.verbs.size());
+      for (int32_t n = 1; n <= count; ++n) ASSERT_EQ(index.VerbOf(n), shape.verbs[static_cast<std::size_t>(n - 1)]);
+      EXPECT_TRUE(index.VerbOf(count + 1).empty());
+      for (const std::string& v : probes) {
+        EXPECT_EQ(index.First(v, count), FirstByPass(shape.verbs, v, count)) << v;
+        EXPECT_EQ(index.First(v, count / 2), FirstByPass(shape.verbs, v, count / 2)) << v;
+      }
+    }
+  }
+}
+
+// Only whole records count; once built, appended entries are found too.
+TEST(VerbIndexTest, AppendTakesWholeRecordsAndKeepsABuiltIndexInStep) {
+  editor::VerbIndex index;
+  auto bytes = Records({Field("b"), Field("a")}, 30);
+  bytes.resize(bytes.size() + 29, 'x');  // part of a third record
+  index.Append(bytes, 30);
+  EXPECT_TRUE(index.VerbOf(3).empty());
+  index.MarkBuilt();
+  index.Append(Records({Field("a"), Field("0")}, 24), 24);
+  EXPECT_EQ(index.First(Field("a"), 4), 2);
+  EXPECT_EQ(index.First(Field("0"), 4), 4);
+  EXPECT_EQ(index.First(Field("0"), 3), 0);
+  index.Append(bytes, 10);  // shorter than a verb: nothing
+  EXPECT_TRUE(index.VerbOf(5).empty());
 }
 
 TEST(VerbIndexTest, NothingBeforeBuiltOrAfterClear) {

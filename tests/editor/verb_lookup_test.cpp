@@ -138,6 +138,39 @@ TEST_F(EditorTest, FirstEntryWithVerbFollowsEveryWrite) {
   }
 }
 
+// The first exact pass reads the list in blocks: lists that end just
+// before, on and after a block's end (1,024 entries) are read whole.  The
+// last entry holds a verb that sorts first (the probes never reach it), and
+// the entries at the block ends are found by the pass, not by the probes.
+TEST_F(EditorTest, TheFirstExactPassReadsEveryEntryOfLongLists) {
+  const auto key = [](const std::string& verb) { return editor::VerbRecord::FitField(verb, 24); };
+  const auto verb_of = [](int i) {
+    char verb[16];
+    std::snprintf(verb, sizeof verb, "v%05d", i);
+    return std::string(verb);
+  };
+  for (const int n : {1023, 1024, 1025, 2048, 2049}) {
+    SCOPED_TRACE(n);
+    std::vector<editor::VerbRecord> list;
+    for (int i = 1; i < n; ++i) list.push_back(Entry(verb_of(i)));
+    list.push_back(Entry("a"));
+    Store(list);
+    console::Pc pc(host_, dir_.path());
+    editor::DataFiles files(pc.files());
+    files.OpenVerbList();
+    editor::VerbLookup lookup(files);
+    int16_t entry = 0;
+    lookup.FindOrAddVerb(key("a"), entry);
+    EXPECT_EQ(entry, n);
+    EXPECT_EQ(files.record_count(), n);
+    for (const int i : {1, 1023, 1024, 1025, 2047, 2048, n - 1}) {
+      if (i >= n) continue;
+      EXPECT_EQ(files.FirstEntryWithVerb(key(verb_of(i))), i);
+    }
+    EXPECT_EQ(files.FirstEntryWithVerb(key(verb_of(n))), 0);
+  }
+}
+
 // Once the first pass has read the list into memory, lookups read nothing
 // more from the file, and find the same entries by the same probes as a
 // lookup on a freshly opened list.
