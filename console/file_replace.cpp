@@ -51,9 +51,12 @@ int CopyFile(HostFiles& files, const std::string& from, const std::string& to, m
 
 // A second, complete name for `file`: linked (or copied where links fail)
 // to `temporary`, synced, then renamed over `backup`; 0 or -errno, with
-// `backup` as it was and `temporary` gone on a failure.
+// `backup` as it was and `temporary` gone on a failure.  The previous
+// backup stays under `previous` (`kept_previous`) until the caller knows
+// whether the new file took its place.
 int MakeBackup(HostFiles& files, const std::string& file, const std::string& backup, const std::string& temporary,
-               mode_t mode) {
+               const std::string& previous, bool& kept_previous, mode_t mode) {
+  kept_previous = false;
   files.Unlink(temporary);  // left over from an interrupted run
   if (files.Link(file, temporary) == 0) {
     // The link shares the old file's bytes: make sure those are on disk too.
@@ -73,8 +76,12 @@ int MakeBackup(HostFiles& files, const std::string& file, const std::string& bac
     // mount, too many links) and neither is a copy.
     return rc;
   }
+  files.Unlink(previous);  // left over from an interrupted run
+  kept_previous = files.Exists(backup) > 0 && files.Link(backup, previous) == 0;
   if (const int rc = files.Rename(temporary, backup); rc < 0) {
     files.Unlink(temporary);  // `backup` may be a folder, say
+    if (kept_previous) files.Unlink(previous);
+    kept_previous = false;
     return rc;
   }
   // When the backup already was a second name of the file (a run killed
@@ -111,10 +118,24 @@ void ReplaceFile(HostFiles& files, const std::string& name, const std::vector<ui
   if (const int rc = files.Sync(fd); rc < 0) fail(-rc, fd);
   if (const int rc = files.Close(fd); rc < 0) fail(-rc, -1);
 
-  if (!backup.empty() && had_file) {
-    if (const int rc = MakeBackup(files, target, backup, backup + ".new", mode); rc < 0) fail(-rc, -1);
+  const bool backed_up = !backup.empty() && had_file;
+  const std::string previous = backup + ".old";
+  bool kept_previous = false;
+  if (backed_up) {
+    if (const int rc = MakeBackup(files, target, backup, backup + ".new", previous, kept_previous, mode); rc < 0)
+      fail(-rc, -1);
   }
-  if (const int rc = files.Rename(temporary, target); rc < 0) fail(-rc, -1);
+  if (const int rc = files.Rename(temporary, target); rc < 0) {
+    // The new backup is a second name of the list that stays: later saves
+    // would change it.  The previous one takes its name back.
+    if (backed_up) {
+      if (kept_previous) files.Rename(previous, backup);
+      else files.Unlink(backup);
+      files.SyncFolderOf(backup);
+    }
+    fail(-rc, -1);
+  }
+  if (kept_previous) files.Unlink(previous);
   // Until the folder is synced the rename may still be lost.
   if (const int rc = files.SyncFolderOf(target); rc < 0) StopForError(-rc, false, where);
 }

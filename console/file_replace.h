@@ -22,6 +22,10 @@ class HostFiles;
 // new contents take the old ones' place.  When no backup can be made at all,
 // `name` stays as it was.
 //
+// The previous backup is kept as a second name (`backup` + ".old") until
+// the new contents have taken the old ones' place, so that a failure of
+// that last step can bring it back.
+//
 // On any failure `name` (and the backup) are left as they were, the
 // temporary files are removed and the error stop is thrown with the host
 // error's message.  On success the new contents and both names are on disk.

@@ -111,6 +111,36 @@ TEST_F(FileReplaceTest, ALeftoverTemporaryThatIsALinkIsNeverFollowed) {
   }
 }
 
+// When the new file cannot take the old one's name, the backup made for it
+// would be a second name of the live list (which later saves change): the
+// previous backup comes back instead, or, where there was none, the new
+// one goes.
+TEST_F(FileReplaceTest, AFailedLastRenameBringsThePreviousBackupBack) {
+  for (const bool had_backup : {true, false}) {
+    for (const int error : {EIO, ENOSPC, EROFS}) {
+      SCOPED_TRACE(std::to_string(had_backup) + " " + std::to_string(error));
+      TempFolder dir;
+      dir.Write("list", "old");
+      if (had_backup) dir.Write("list.bak", "older");
+      HostFiles files(dir.path());
+      files.InjectFault(FileOp::kRename, 1, error, "list.new");
+      EXPECT_NE(Replace(files), "");
+      EXPECT_EQ(files.FaultsFired(), 1);
+      EXPECT_EQ(dir.Read("list"), "old");
+      EXPECT_EQ(Links(dir.File("list")), 1u);
+      EXPECT_EQ(dir.Exists("list.bak"), had_backup);
+      EXPECT_EQ(had_backup ? dir.Read("list.bak") : "older", "older");
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        left.push_back(entry.path().filename().string());
+      std::sort(left.begin(), left.end());
+      const std::vector<std::string> want =
+          had_backup ? std::vector<std::string>{"list", "list.bak"} : std::vector<std::string>{"list"};
+      EXPECT_EQ(left, want);
+    }
+  }
+}
+
 // A run killed after linking the backup leaves it as a second name of the
 // list; the next replacement must still leave only the two names.
 TEST_F(FileReplaceTest, ABackupThatIsAlreadyALinkToTheListLeavesNoTemporary) {
