@@ -115,14 +115,20 @@ void DataFiles::StoreNote(const VerbRecord& record, const std::string& note) {
     channels_.WriteBytes(kNotesChannel, record.NoteStart + 1, " ");
 }
 
-void DataFiles::SaveEntry(int32_t number, const VerbRecord& record, const std::string* note) {
-  if (note == nullptr || record.NoteStart <= 0) {
-    WriteEntry(number, record);
+void DataFiles::SaveEntry(int32_t number, const VerbRecord& entry, const std::string* note) {
+  if (note == nullptr || entry.NoteStart <= 0) {
+    WriteEntry(number, entry);
     channels_.Sync(kVerbChannel);
     return;
   }
-  // What the note goes over, to be put back if its record is not stored.
   const int64_t old_size = NotesSize();
+  // A window that starts past the end of the file (moved there, or stored
+  // so) is placed at the end, as a new note is: writing it where it points
+  // would grow the file by the whole gap.
+  VerbRecord record = entry;
+  if (int32_t start = 0; record.NoteStart > old_size + 1 && PlaceNewNote(note->size(), start))
+    record.NoteStart = start;
+  // What the note goes over, to be put back if its record is not stored.
   const int64_t inside = std::clamp<int64_t>(old_size - (record.NoteStart - 1), 0, static_cast<int64_t>(note->size()));
   std::string old_bytes(static_cast<std::size_t>(inside), '\0');
   channels_.ReadBytes(kNotesChannel, record.NoteStart, old_bytes);

@@ -67,8 +67,10 @@ class DataFiles {
   // this returns.  A failure before the record is stored takes the notes
   // file back to what it was (the old bytes in place, the length), so that
   // neither a record points at note bytes that were never written nor an
-  // old record goes with a new note.
-  void SaveEntry(int32_t number, const VerbRecord& record, const std::string* note);
+  // old record goes with a new note.  A note whose window starts past the
+  // end of the notes file is stored at the end instead (the record saved
+  // says so), so a save never grows the file by more than the note.
+  void SaveEntry(int32_t number, const VerbRecord& entry, const std::string* note);
   // Where a new note of `length` bytes goes: just behind the notes file's
   // end.  False when that would put any of its bytes (or the blank that
   // follows a one-byte note) past the last position a window can name.

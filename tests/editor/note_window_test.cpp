@@ -93,3 +93,42 @@ TEST_F(NoteWindowTest, NegativeOrHugeWindowsShowNoNote) {
 
 }  // namespace
 }  // namespace editor_test
+
+namespace editor_test {
+namespace {
+
+// A window that starts past the end of the notes file (moved there, or
+// stored so), edited with F2 and saved: the note goes at the end of the
+// file, as a new note does, so the file grows by the note's length at most.
+TEST_F(NoteWindowTest, ASavedWindowThatStartsPastTheEndIsPlacedAtTheEnd) {
+  struct Case {
+    int32_t start;
+    int16_t length;
+    std::vector<PcKey> moves;
+  };
+  const Case cases[] = {
+      {100001, 6, {kLeft}},                 // Left reloads the window: zeros past the end
+      {INT32_MAX - 50, 6, {kLeft}},         // as far as a window can start
+      {12, 6, {kLeft}},                     // one byte beyond the end
+      {11, 6, {kDown}},                     // just behind the end: no move needed
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    host_ = console::HeadlessHost{};
+    Store({Entry("essen", 0, c.start, c.length), Entry("gehen")}, notes_);
+    for (const PcKey k : c.moves) host_.Add(k);
+    Keys({F(2)});
+    Type("neu");
+    Keys({kEnter, kEnter, CharKey('y')});
+    EXPECT_FALSE(Run());
+    const std::string notes = Notes();
+    const auto stored = Stored();
+    ASSERT_LE(notes.size(), notes_.size() + static_cast<std::size_t>(stored[0].NoteLength));
+    EXPECT_EQ(stored[0].NoteStart, 11);
+    EXPECT_EQ(notes.substr(0, 10), notes_);
+    EXPECT_EQ(notes.substr(10, 3), "neu");
+  }
+}
+
+}  // namespace
+}  // namespace editor_test
