@@ -49,6 +49,7 @@ void Editor::RunEditor() try {
     files_.ReadEntry(entry_number_, current_.record);
     current_.note = files_.LoadNote(current_.record);
     current_.note_edited = false;
+    current_.note_new = false;
     ShowEntry(pc_.screen(), current_.record, current_.note);
     EditEntry(entry_number_, action, run_modified);
     if (action == 1) {

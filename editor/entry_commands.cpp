@@ -9,6 +9,7 @@ namespace {
 void ReloadNote(CurrentEntry& entry, DataFiles& files) {
   entry.note = files.ReadNote(entry.record);
   entry.note_edited = false;
+  entry.note_new = false;
 }
 
 int64_t WindowEnd(const VerbRecord& r) { return static_cast<int64_t>(r.NoteStart) + r.NoteLength; }
@@ -34,9 +35,15 @@ bool ToggleFlag(CurrentEntry& entry, int16_t key_code) {
 
 void DeleteEntry(CurrentEntry& entry, DataFiles& files, int16_t number) {
   entry.record.SetVerb(std::string(1, VerbRecord::kDeletedMark) + entry.record.Verb);
-  // Written with every change made to it, a newly typed note included: the
-  // record's window must never point at bytes that were never written.
-  files.SaveEntry(number, entry.record, NoteToStore(entry));
+  // The note is not stored, so a window made for a new note would point at
+  // bytes that were never written: the one on disk stays.
+  if (entry.note_new) {
+    VerbRecord on_disk;
+    files.ReadEntry(number, on_disk);
+    entry.record.NoteStart = on_disk.NoteStart;
+    entry.record.NoteLength = on_disk.NoteLength;
+  }
+  files.SaveEntry(number, entry.record, nullptr);
 }
 
 void ShiftNoteLeft(CurrentEntry& entry, DataFiles& files) {

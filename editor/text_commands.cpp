@@ -59,6 +59,7 @@ bool TextCommands::EditNote(CurrentEntry& entry) {
     entry.note = note;
     entry.record.NoteStart = start;
     entry.record.NoteLength = static_cast<int16_t>(entry.note.size());
+    entry.note_new = true;
   }
   entry.note_edited = true;
   return true;

@@ -133,22 +133,45 @@ TEST_F(DurabilityTest, ASaveWithoutANewNoteSyncsItsRecord) {
             (std::vector<std::string>{"write " + kList, "sync " + kList}));
 }
 
-TEST_F(DurabilityTest, DeletingSavesTheTypedNoteFirstSoTheWindowNeverDangles) {
-  // A new note typed and then F4: the record that F4 writes points at the
-  // note, so the note is written (and synced) before it.
-  Store({Entry("essen"), Entry("gehen")}, "isst");
-  LoggingHost host;
-  host.Add(F(2));
-  host.Type("weg");
-  host.Add(kEnter);
-  host.Add(F(4));
-  RunLogged(host);
-  EXPECT_EQ(Changes(), (std::vector<std::string>{"write " + kNotes, "sync " + kNotes, "write " + kList,
-                                                  "sync " + kList}));
-  EXPECT_EQ(Notes(), "isstweg");
-  EXPECT_EQ(Stored()[0].Verb.substr(0, 6), "~essen");
-  EXPECT_EQ(Stored()[0].NoteStart, 5);
-  EXPECT_EQ(Stored()[0].NoteLength, 3);
+// F4 writes the record alone and never a byte of the notes file: text typed
+// with F2 is stored by the save prompt only.  A note typed new and never
+// stored leaves the record with the window it had on disk, so no window
+// points past the end of the notes file; a window moved with the arrows is
+// a change of the record and is kept.
+TEST_F(DurabilityTest, DeletingNeverWritesTheNotesFile) {
+  struct Case {
+    const char* what;
+    std::vector<editor::VerbRecord> entries;
+    std::vector<PcKey> keys;
+    std::size_t deleted;  // index of the entry F4 writes
+    int32_t want_start;
+    int16_t want_length;
+  };
+  // Entry 2's window overlaps entry 3's, as in the sample dictionary.
+  const std::vector<editor::VerbRecord> overlapping = {Entry("ab", 0, 0, 0), Entry("abtrennen", 0, 1, 9),
+                                                       Entry("abwandeln", 0, 3, 8)};
+  const Case cases[] = {
+      {"an edited note", overlapping, {kEnter, F(2), CharKey('Y'), kEnter, F(4)}, 1, 1, 9},
+      {"a new note on an empty list", {}, {F(2), CharKey('b'), kEsc, F(4)}, 0, 0, 0},
+      {"a new note", overlapping, {F(2), CharKey('n'), CharKey('e'), CharKey('u'), kEnter, F(4)}, 0, 0, 0},
+      {"a moved window", overlapping, {kEnter, kRight, F(2), CharKey('Y'), kEnter, F(4)}, 1, 2, 9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    host_ = console::HeadlessHost{};
+    Store(c.entries, "separable verbs");
+    for (const PcKey k : c.keys) host_.Add(k);
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(Notes(), "separable verbs");
+    const auto stored = Stored();
+    ASSERT_GT(stored.size(), c.deleted);
+    EXPECT_EQ(stored[c.deleted].Verb[0], '~');
+    EXPECT_EQ(stored[c.deleted].NoteStart, c.want_start);
+    EXPECT_EQ(stored[c.deleted].NoteLength, c.want_length);
+    for (std::size_t i = 0; i < c.entries.size(); ++i) {
+      EXPECT_TRUE(i == c.deleted || stored[i] == c.entries[i]) << i;
+    }
+  }
 }
 
 TEST_F(DurabilityTest, TheExitPassSyncsTheNotesBeforeTheNewListReplacesTheOld) {
