@@ -12,13 +12,17 @@ MAKEFLAGS += --no-print-directory
 # What each target needs is in scripts/packages/LIST.txt.
 DEPS      = bash scripts/ensure-deps.sh
 # Ninja, where it is installed, compiles every layer at once; a build folder
-# keeps the generator it was first configured with.
-GENERATOR = $(if $(shell command -v ninja 2>/dev/null),-G Ninja)
+# keeps the generator it was first configured with.  CMake's own
+# CMAKE_GENERATOR in the environment chooses instead (e.g. "Unix Makefiles").
+GENERATOR = $(if $(CMAKE_GENERATOR),,$(if $(shell command -v ninja 2>/dev/null),-G Ninja))
 CMAKE_CONFIGURE = cmake -S . -B $(1) $(if $(wildcard $(1)/CMakeCache.txt),,$(GENERATOR)) $(CMAKE_FLAGS) $(2)
 CONFIGURE = $(CMAKE_CONFIGURE) >/dev/null
 # The same with its notices (such as a test that will be skipped) shown only
 # when it fails: the demo needs none of them.
 CONFIGURE_QUIET = out=$$($(CMAKE_CONFIGURE) 2>&1) || { printf '%s\n' "$$out" >&2; exit 1; }
+# Builds and tests show a progress line and what went wrong, in full.
+BUILD_IN = JOBS=$(JOBS) bash scripts/build.sh
+TEST_IN  = JOBS=$(JOBS) bash scripts/test.sh
 
 .PHONY: all build programs demo test test-fast sanitize bench fuzz deb install clean
 
@@ -28,13 +32,13 @@ all: build
 build:
 	@$(DEPS) build tools test
 	@$(call CONFIGURE,$(BUILD))
-	@cmake --build $(BUILD) -j $(JOBS)
+	@$(BUILD_IN) $(BUILD)
 
 # The two programs alone.
 programs:
 	@$(DEPS) build tools
 	@$(call CONFIGURE_QUIET,$(BUILD))
-	@cmake --build $(BUILD) -j $(JOBS) --target verbed verbtool
+	@$(BUILD_IN) $(BUILD) verbed verbtool
 
 # The sample dictionary is copied into demo/ only when demo/ holds no data
 # files yet, so edits made in the demo survive the next `make demo`.
@@ -45,7 +49,7 @@ demo: programs
 	elif [ ! -e demo/verblist.vrb ] || [ ! -e demo/Verbnote.vrb ]; then \
 	  echo "demo/ holds only one of the two data files; remove it to start afresh" >&2; exit 1; \
 	fi
-	@cd demo && ../$(BUILD)/verbed
+	@cd demo && $(abspath $(BUILD))/verbed
 
 # Every test: the normal build, then the same suite under AddressSanitizer
 # and UndefinedBehaviorSanitizer.
@@ -53,13 +57,13 @@ test: test-fast
 	@$(MAKE) sanitize
 
 test-fast: build
-	@cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
+	@$(TEST_IN) $(BUILD)
 
 sanitize:
 	@$(DEPS) build tools test
 	@$(call CONFIGURE,$(SAN_BUILD),-DVERBED_SANITIZE=ON)
-	@cmake --build $(SAN_BUILD) -j $(JOBS)
-	@cd $(SAN_BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS) -LE e2e
+	@$(BUILD_IN) $(SAN_BUILD)
+	@$(TEST_IN) $(SAN_BUILD)
 
 # Speed and size figures; see bench/README.md.
 bench: build
