@@ -3,14 +3,21 @@
 namespace console {
 
 void HeadlessHost::Type(std::string_view text) {
-  for (const char ch : text) script_.push_back(CharKey(static_cast<uint8_t>(ch)));
+  for (const char ch : text) Add(CharKey(static_cast<uint8_t>(ch)));
+}
+
+void HeadlessHost::TypeAhead(std::string_view text) {
+  for (const char ch : text) script_.push_back({CharKey(static_cast<uint8_t>(ch)), true});
 }
 
 void HeadlessHost::PollKeys(KeyQueue& queue) {
-  // One key at a time, as a typist would deliver them.
+  // One key at a time, as a typist would deliver them, with the keys typed
+  // ahead of it.
   if (queue.empty() && !script_.empty()) {
-    queue.Push(script_.front());
-    script_.pop_front();
+    do {
+      queue.Push(script_.front().key);
+      script_.pop_front();
+    } while (!script_.empty() && script_.front().with_previous);
   }
 }
 

@@ -20,11 +20,16 @@ class ScriptEnded : public std::runtime_error {
 class HeadlessHost : public Host {
  public:
   HeadlessHost() = default;
-  explicit HeadlessHost(std::initializer_list<PcKey> keys) : script_(keys) {}
+  explicit HeadlessHost(std::initializer_list<PcKey> keys) {
+    for (const PcKey key : keys) Add(key);
+  }
 
-  void Add(PcKey key) { script_.push_back(key); }
+  void Add(PcKey key) { script_.push_back({key, false}); }
   // Ordinary characters, one key each.
   void Type(std::string_view text);
+  // Characters typed ahead: they arrive together with the key before them,
+  // all waiting at once (as a fast typist's or a paste's do).
+  void TypeAhead(std::string_view text);
   void SetConsole(bool console) { console_ = console; }
 
   void PollKeys(KeyQueue& queue) override;
@@ -44,7 +49,11 @@ class HeadlessHost : public Host {
   std::size_t keys_left() const { return script_.size(); }
 
  private:
-  std::deque<PcKey> script_;
+  struct Scripted {
+    PcKey key;
+    bool with_previous;
+  };
+  std::deque<Scripted> script_;
   bool console_ = false;
   int bells_ = 0;
   int waits_ = 0;

@@ -16,7 +16,7 @@ Editor::Editor(console::Pc& pc)
       screen_access_(pc),
       field_editor_(pc, screen_access_),
       lookup_(files_),
-      text_commands_(pc.screen(), field_editor_, files_, lookup_),
+      text_commands_(pc.screen(), pc.keyboard(), field_editor_, files_, lookup_),
       exit_pass_(pc, files_) {}
 
 int16_t Editor::ReadKey() {

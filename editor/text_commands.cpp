@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "console/keyboard.h"
 #include "console/text_console.h"
 #include "editor/data_files.h"
 #include "editor/entry_commands.h"
@@ -45,7 +46,7 @@ bool TextCommands::EditNote(CurrentEntry& entry) {
     // one has no position left there, nothing is typed at all.
     int32_t start = 0;
     if (!files_.PlaceNewNote(0, start)) {
-      screen_.SoundBell();
+      RefuseNote();
       return false;
     }
     std::string text(kNewNoteWidth, ' ');
@@ -53,7 +54,7 @@ bool TextCommands::EditNote(CurrentEntry& entry) {
     ClearRows(screen_, 13, 14);
     const std::string note = support::TrimBlanks(text);
     if (!files_.PlaceNewNote(note.size(), start)) {
-      screen_.SoundBell();  // it would run past the last position: refused
+      RefuseNote();  // it would run past the last position
       return false;
     }
     entry.note = note;
@@ -63,6 +64,13 @@ bool TextCommands::EditNote(CurrentEntry& entry) {
   }
   entry.note_edited = true;
   return true;
+}
+
+void TextCommands::RefuseNote() {
+  screen_.SoundBell();
+  // What was typed ahead was meant for the note: on the entry screen its
+  // letters would toggle flags.
+  keyboard_.FlushKeys();
 }
 
 bool TextCommands::LookUpVerb(int16_t& entry) {

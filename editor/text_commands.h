@@ -5,6 +5,7 @@
 #include <string>
 
 namespace console {
+class Keyboard;
 class TextConsole;
 }
 namespace support {
@@ -23,12 +24,14 @@ class TextCommands {
   static constexpr std::size_t kMaxNoteField = 255;
   static constexpr std::size_t kNewNoteWidth = 160;
 
-  TextCommands(console::TextConsole& screen, support::FieldEditor& fields, DataFiles& files, VerbLookup& lookup)
-      : screen_(screen), fields_(fields), files_(files), lookup_(lookup) {}
+  TextCommands(console::TextConsole& screen, console::Keyboard& keyboard, support::FieldEditor& fields,
+               DataFiles& files, VerbLookup& lookup)
+      : screen_(screen), keyboard_(keyboard), fields_(fields), files_(files), lookup_(lookup) {}
 
   void EditDefinition(CurrentEntry& entry);
   // False, with the bell, when a new note would not fit in the notes file's
-  // 32-bit positions: the entry is then left as it was.
+  // 32-bit positions: the entry is then left as it was, and the keys typed
+  // ahead for the note are dropped.
   bool EditNote(CurrentEntry& entry);
   // Asks for a verb; false when the answer was blank or the verb is missing
   // from a full list (with a bell).  Otherwise `entry` is the number of its
@@ -37,8 +40,10 @@ class TextCommands {
 
  private:
   void Edit(std::string& text, int16_t row, int16_t column);
+  void RefuseNote();
 
   console::TextConsole& screen_;
+  console::Keyboard& keyboard_;
   support::FieldEditor& fields_;
   DataFiles& files_;
   VerbLookup& lookup_;

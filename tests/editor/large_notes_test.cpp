@@ -93,6 +93,37 @@ TEST_F(LargeNotesTest, ARefusedNoteLeavesTheEntryAsItWasInMemoryToo) {
   EXPECT_EQ(Line(10), "=+");
 }
 
+// Keys typed ahead for the note that was refused are dropped with the
+// bell; they must not go on to toggle flags.
+TEST_F(LargeNotesTest, KeysTypedAheadForARefusedNoteAreDropped) {
+  struct Case {
+    int64_t size;
+    std::string typed;  // in the field, before Enter
+  };
+  const Case cases[] = {{kLast, ""}, {kLast - 3, "abcd"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    host_ = console::HeadlessHost{};
+    StoreSparse(c.size);
+    const editor::VerbRecord before = Stored()[0];
+    Keys({F(2)});
+    if (c.typed.empty()) {
+      host_.TypeAhead("abc");
+    } else {
+      Type(c.typed);
+      Keys({kEnter});
+      host_.TypeAhead("abc");
+    }
+    Keys({kDown});
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(host_.bells(), 1);
+    EXPECT_EQ(editor_->current().record.Flags, before.Flags);
+    EXPECT_EQ(editor_->current().record.NoteLength, 1);  // the key after the drop still works
+    editor_.reset();
+    pc_.reset();
+  }
+}
+
 TEST_F(LargeNotesTest, ANoteStoredAtTheEndOfTheRangeIsShownAgain) {
   StoreSparse(kLast - 3);
   Keys({F(2)});
