@@ -369,7 +369,9 @@ void ScreenPainter::Show(const console::Pc& pc) {
     MoveOver(page.subspan(row_start, kRowBytes), cursor_row, cursor_column);
     writer_.Append(cursor);
   }
-  if (!writer_.bytes().empty()) WriteAll(output_fd_, writer_.bytes());
+  // Bytes the terminal refused may have reached it in part: what it shows
+  // is unknown, so the next update paints it all again.
+  if (!writer_.bytes().empty() && !WriteAll(output_fd_, writer_.bytes())) Invalidate();
   writer_.ClearBytes();
 }
 

@@ -7,9 +7,10 @@
 
 namespace host {
 
-void WriteAll(int fd, const char* data, std::size_t size) {
+bool WriteAll(int fd, const char* data, std::size_t size, WriteCall write_call) {
+  int refusals = 0;
   while (size > 0) {
-    const ssize_t n = ::write(fd, data, size);
+    const ssize_t n = write_call(fd, data, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       // A descriptor left non-blocking (its flags are shared with whoever
@@ -18,11 +19,13 @@ void WriteAll(int fd, const char* data, std::size_t size) {
         pollfd room{fd, POLLOUT, 0};
         if (::poll(&room, 1, -1) >= 0 || errno == EINTR) continue;
       }
-      return;  // the terminal is gone; nothing more to do
+      if (++refusals >= kWriteAttempts) return false;  // the terminal is gone
+      continue;
     }
     data += n;
     size -= static_cast<std::size_t>(n);
   }
+  return true;
 }
 
 }  // namespace host

@@ -237,6 +237,32 @@ TEST_F(ScreenPainterTest, OnlyWhatChangedIsSent) {
   EXPECT_EQ(output.find("ABCDE"), std::string::npos);
 }
 
+// A write the terminal refused (here /dev/full's "no space") leaves its
+// contents unknown: the next update paints the whole screen again instead
+// of leaving the lost change out.
+TEST_F(ScreenPainterTest, AfterAFailedWriteTheNextUpdateRepaintsEverything) {
+  PtyScreen pty("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty.ok());
+  const int fd = ::dup(pty.output_fd());
+  ASSERT_GE(fd, 0);
+  painter_.Setup(true, fd);
+  Write(pc_, 3, 1, "ABCDEFGHIJ");
+  painter_.Show(pc_);
+  EXPECT_NE(pty.Take().find("ABCDEFGHIJ"), std::string::npos);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ASSERT_EQ(::dup2(full, fd), fd);
+  Write(pc_, 3, 6, "z");
+  painter_.Show(pc_);  // refused
+  ASSERT_EQ(::dup2(pty.output_fd(), fd), fd);
+  ::close(full);
+  painter_.Show(pc_);
+  const std::string output = pty.Take();
+  EXPECT_TRUE(HasDrawn(output, "ABCDEzGHIJ")) << output;
+  painter_.Teardown();
+  ::close(fd);
+}
+
 TEST_F(ScreenPainterTest, CursorShapeIsSentWhenItChangesAndAfterTheCursorReturns) {
   PtyScreen pty("xterm-256color", "C.UTF-8");
   ASSERT_TRUE(pty.ok());
