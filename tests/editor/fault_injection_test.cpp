@@ -70,8 +70,9 @@ class RecordingHost : public console::HeadlessHost {
   std::vector<Snapshot> trace_;
 };
 
-// The session: save a flag change, save a new note, delete an entry, add a
-// verb through the lookup, quit (the exit pass sorts and cuts).
+// The session: save a flag change with a note edited in place, save a new
+// note, save a flag change alone, delete an entry, add a verb through the
+// lookup, quit (the exit pass sorts and cuts).
 // The definitions fill their fields, so that the new ones, typed after
 // clearing, change bytes in both halves of the record: a record stored only
 // in part shows.
@@ -79,7 +80,7 @@ const std::string kLong = " -- a definition long enough to reach the end of its 
 
 void StoreDictionary(const testing_support::TempFolder& dir) {
   dir.Write(editor::kVerbListFile,
-            Bytes({Entry("essen", 2, 1, 9, "to eat" + kLong), Entry("gehen", 0, 0, 0, "to go" + kLong),
+            Bytes({Entry("essen", 2, 1, 8, "to eat" + kLong), Entry("gehen", 0, 0, 0, "to go" + kLong),
                    Entry("haben", 0, 0, 0, "to have" + kLong), Entry("laufen"), Entry("sehen")}));
   dir.Write(editor::kNotesFile, "isst, a\xE1");
 }
@@ -87,16 +88,23 @@ void StoreDictionary(const testing_support::TempFolder& dir) {
 const PcKey kAltC = console::ExtendedKey(46);
 
 void ScriptSession(console::HeadlessHost& host) {
-  host.Add(CharKey('a'));  // entry 1: toggle A, a new definition, save
+  host.Add(CharKey('a'));  // entry 1: toggle A, a new definition, the note edited in place, save
   host.Add(F(1));
   host.Add(kAltC);
   host.Type("to eat");
+  host.Add(kEnter);
+  host.Add(F(2));
+  host.Type("I");
   host.Add(kEnter);
   host.Add(kEnter);
   host.Add(CharKey('y'));
   host.Add(F(2));  // entry 2: a new note, saved
   host.Type("geht, ging");
   host.Add(kEnter);
+  host.Add(kEnter);
+  host.Add(CharKey('y'));
+  host.Add(kBackspace);  // back to entry 2: a flag alone, saved
+  host.Add(CharKey('n'));
   host.Add(kEnter);
   host.Add(CharKey('y'));
   host.Add(F(1));  // entry 3: deleted with a new definition
@@ -134,6 +142,7 @@ std::string DescribeError(int error) {
     case EIO: return "EIO";
     case EACCES: return "EACCES";
     case EROFS: return "EROFS";
+    case EDQUOT: return "EDQUOT";
     case console::kShortWrite: return "short write";
     default: return std::to_string(error);
   }
@@ -216,7 +225,8 @@ TEST_F(FaultInjectionTest, TheSessionWritesBothFilesAndRunsTheExitPass) {
   EXPECT_EQ(verbs, want);
   ASSERT_GE(end.verbs.size(), 96u);
   EXPECT_EQ(end.verbs.substr(32, 64), editor::VerbRecord::FitField("to eat", 64));
-  EXPECT_EQ(end.notes, std::string("isst, a\xE1") + "geht, ging");
+  EXPECT_EQ(end.notes, std::string("Isst, a\xE1") + "geht, ging");
+  EXPECT_EQ(end.verbs.substr(96 + 24, 2), std::string("\x00\x20", 2));  // gehen: flag N
 }
 
 TEST_F(FaultInjectionTest, EveryFailingCallEndsInTheErrorStopWithNothingHalfWritten) {
@@ -229,15 +239,17 @@ TEST_F(FaultInjectionTest, EveryFailingCallEndsInTheErrorStopWithNothingHalfWrit
     std::vector<int> errors;
   };
   const Case cases[] = {
-      {FileOp::kOpen, {ENOSPC, EIO, EACCES, EROFS}},
-      {FileOp::kWrite, {ENOSPC, EIO, EACCES, EROFS, console::kShortWrite}},
-      {FileOp::kSync, {ENOSPC, EIO, EACCES, EROFS}},
-      {FileOp::kRename, {ENOSPC, EIO, EACCES, EROFS}},
-      {FileOp::kSyncFolder, {EIO, ENOSPC}},
+      {FileOp::kOpen, {ENOSPC, EIO, EACCES, EROFS, EDQUOT}},
+      {FileOp::kWrite, {ENOSPC, EIO, EACCES, EROFS, EDQUOT, console::kShortWrite}},
+      {FileOp::kSync, {ENOSPC, EIO, EACCES, EROFS, EDQUOT}},
+      {FileOp::kRename, {ENOSPC, EIO, EACCES, EROFS, EDQUOT}},
+      {FileOp::kTruncate, {EIO, EROFS}},
+      {FileOp::kSyncFolder, {EIO, ENOSPC, EDQUOT}},
   };
   auto expected_message = [](int error) -> std::string {
     switch (error) {
       case ENOSPC:
+      case EDQUOT:
       case console::kShortWrite: return "Disk full";
       case EIO: return "Device I/O error";
       case EROFS: return "Permission denied";  // a write-protected disk
@@ -261,16 +273,17 @@ TEST_F(FaultInjectionTest, EveryFailingCallEndsInTheErrorStopWithNothingHalfWrit
         SCOPED_TRACE(what);
         const Outcome out = RunWithFault(c.op, nth, error);
         injected += out.fired;
+        // The pair as a whole is the old one or the new one: never the new
+        // note with the old record, nor the reverse.
         const std::string verbs = Verdict(out.verbs, before.verbs, after.verbs);
         const std::string notes = Verdict(out.notes, before.notes, after.notes);
+        const bool one_pair = verbs != "neither" && (notes == verbs || before.notes == after.notes ||
+                                                     (notes != "neither" && before.verbs == after.verbs));
         EXPECT_EQ(out.fired, 1);
         EXPECT_EQ(out.message, expected_message(error));
-        EXPECT_NE(verbs, "neither") << editor::kVerbListFile;
-        EXPECT_NE(notes, "neither") << editor::kNotesFile;
+        EXPECT_TRUE(one_pair) << editor::kVerbListFile << " " << verbs << ", " << editor::kNotesFile << " " << notes;
         EXPECT_FALSE(out.temporary_left);
-        if (out.fired == 1 && out.message == expected_message(error) && verbs != "neither" &&
-            notes != "neither" && !out.temporary_left)
-          ++survived;
+        if (out.fired == 1 && out.message == expected_message(error) && one_pair && !out.temporary_left) ++survived;
       }
     }
   }
