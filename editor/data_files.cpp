@@ -76,21 +76,24 @@ void DataFiles::WriteEntry(int32_t number, const VerbRecord& record) {
     index_.Set(number, std::string_view(reinterpret_cast<const char*>(bytes.data()), VerbRecord::kVerbSize));
 }
 
-int32_t DataFiles::FirstEntryWithVerb(const std::string& verb) {
-  if (!index_.built()) {
-    // Large blocks: one pass over a full list stays quick.
-    constexpr int32_t kBlock = 1024;
-    const int32_t count = record_count_;
-    std::vector<uint8_t> block;
-    index_.Reserve(count);
-    for (int32_t first = 1; first <= count; first += kBlock) {
-      const int32_t n = std::min(kBlock, count - first + 1);
-      block.resize(static_cast<std::size_t>(n) * VerbRecord::kSize);  // filled by the read
-      ReadEntries(first, block);
-      index_.Append(block, VerbRecord::kSize);
-    }
-    index_.MarkBuilt();
+void DataFiles::BuildVerbIndex() {
+  if (index_.built()) return;
+  // Large blocks: one pass over a full list stays quick.
+  constexpr int32_t kBlock = 1024;
+  const int32_t count = record_count_;
+  std::vector<uint8_t> block;
+  index_.Reserve(count);
+  for (int32_t first = 1; first <= count; first += kBlock) {
+    const int32_t n = std::min(kBlock, count - first + 1);
+    block.resize(static_cast<std::size_t>(n) * VerbRecord::kSize);  // filled by the read
+    ReadEntries(first, block);
+    index_.Append(block, VerbRecord::kSize);
   }
+  index_.MarkBuilt();
+}
+
+int32_t DataFiles::FirstEntryWithVerb(const std::string& verb) {
+  BuildVerbIndex();
   return index_.First(verb, record_count_);
 }
 

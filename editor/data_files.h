@@ -54,6 +54,9 @@ class DataFiles {
   // index that every WriteEntry keeps up to date, and that ReadVerb then
   // answers from.
   int32_t FirstEntryWithVerb(const std::string& verb);
+  // Reads the whole list into that index now, unless it holds it already.
+  void BuildVerbIndex();
+  bool verb_index_built() const { return index_.built(); }
   // The window's text when it may be loaded (it starts before the notes
   // file's last byte), else "".
   std::string LoadNote(const VerbRecord& record);

@@ -23,7 +23,15 @@ int16_t Editor::ReadKey() {
   console::Keyboard& keyboard = pc_.keyboard();
   // With nothing queued, wait at once: the host takes in everything that is
   // there when it wakes, so asking it first would only cost a system call.
-  if (keyboard.queue().empty()) keyboard.IdleUntilKey();
+  if (keyboard.queue().empty()) {
+    if (!files_.verb_index_built()) {
+      // Nothing to do until a key comes: the screen goes out first, then the
+      // verbs are read into the index, so that no lookup has to read the list.
+      pc_.host().Present(pc_);
+      files_.BuildVerbIndex();
+    }
+    keyboard.IdleUntilKey();
+  }
   std::string text = keyboard.PollKey();
   while (text.empty()) {
     keyboard.IdleUntilKey();  // sleeps in the host; no busy polling

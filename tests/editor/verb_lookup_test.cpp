@@ -138,8 +138,8 @@ TEST_F(EditorTest, FirstEntryWithVerbFollowsEveryWrite) {
   }
 }
 
-// The first exact pass reads the list in blocks: lists that end just
-// before, on and after a block's end (1,024 entries) are read whole.  The
+// The verb index reads the list in blocks: lists that end just before, on
+// and after a block's end (1,024 entries) are read whole.  The
 // last entry holds a verb that sorts first (the probes never reach it), and
 // the entries at the block ends are found by the pass, not by the probes.
 TEST_F(EditorTest, TheFirstExactPassReadsEveryEntryOfLongLists) {
@@ -159,10 +159,18 @@ TEST_F(EditorTest, TheFirstExactPassReadsEveryEntryOfLongLists) {
     editor::DataFiles files(pc.files());
     files.OpenVerbList();
     editor::VerbLookup lookup(files);
+    // Built before the first lookup (as the editor does while it waits for
+    // the first key) or by it: either way that lookup reads no more.
+    const bool built_first = n % 2 == 1;
+    if (built_first) files.BuildVerbIndex();
+    const int reads = pc.host_files().Calls(console::FileOp::kRead);
     int16_t entry = 0;
     lookup.FindOrAddVerb(key("a"), entry);
     EXPECT_EQ(entry, n);
     EXPECT_EQ(files.record_count(), n);
+    if (built_first) {
+      EXPECT_EQ(pc.host_files().Calls(console::FileOp::kRead), reads);
+    }
     for (const int i : {1, 1023, 1024, 1025, 2047, 2048, n - 1}) {
       if (i >= n) continue;
       EXPECT_EQ(files.FirstEntryWithVerb(key(verb_of(i))), i);
