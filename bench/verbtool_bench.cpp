@@ -17,7 +17,7 @@
 
 #include "console/host_files.h"
 #include "editor/verb_record.h"
-#include "tools/data_folder.h"
+#include "tools/model/data_folder.h"
 #include "tools/verbtool.h"
 
 namespace {

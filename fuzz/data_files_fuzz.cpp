@@ -40,9 +40,9 @@
 #include "fuzz/tool_probe.h"
 #include "fuzz/work_folder.h"
 #include "tests/common/editor_pass.h"
-#include "tools/cp437_codec.h"
-#include "tools/data_image.h"
-#include "tools/tsv_text.h"
+#include "tools/model/cp437_codec.h"
+#include "tools/model/data_image.h"
+#include "tools/model/escaped_text.h"
 
 namespace {
 

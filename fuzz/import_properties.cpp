@@ -8,7 +8,7 @@
 #include "editor/verb_record.h"
 #include "fuzz/tool_probe.h"
 #include "fuzz/work_folder.h"
-#include "tools/export_formats.h"
+#include "tools/formats/export_formats.h"
 
 namespace fuzzing {
 namespace {

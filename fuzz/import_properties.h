@@ -21,9 +21,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tools/cp437_codec.h"
-#include "tools/data_image.h"
-#include "tools/import_builder.h"
+#include "tools/model/cp437_codec.h"
+#include "tools/model/data_image.h"
+#include "tools/model/import_builder.h"
 
 namespace fuzzing {
 

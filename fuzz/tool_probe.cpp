@@ -4,8 +4,8 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "tools/cp437_codec.h"
-#include "tools/quote_input.h"
+#include "tools/model/cp437_codec.h"
+#include "tools/model/quote_input.h"
 #include "tools/verbtool.h"
 
 namespace fuzzing {

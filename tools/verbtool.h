@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/cp437_codec.h"
-#include "tools/export_formats.h"
+#include "tools/formats/export_formats.h"
+#include "tools/model/cp437_codec.h"
 
 namespace tools {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "common/verb_entry.h"
-#include "tools/data_image.h"
+#include "tools/model/data_image.h"
 
 namespace tools_test {
 

@@ -10,7 +10,7 @@
 #include "common/temp_folder.h"
 #include "common/verb_entry.h"
 #include "editor/verb_record.h"
-#include "tools/data_image.h"
+#include "tools/model/data_image.h"
 #include "tools/verbtool.h"
 
 namespace tools_test {

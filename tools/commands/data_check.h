@@ -1,0 +1,26 @@
+#pragma once
+// Faults in a pair of data files that the editor would trip over or that
+// lose data: one finding per fault, each naming its entry.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "tools/model/cp437_codec.h"
+#include "tools/model/data_image.h"
+
+namespace tools {
+
+struct Finding {
+  int64_t entry;  // 1-based; the entry after the last for a partial record
+  std::string message;
+};
+
+// Findings in entry order.  The order rule is the exit pass's: verbs by
+// their 24 bytes, small letters taken as capitals, entries marked deleted
+// after all others, and a blank last entry left out.
+std::vector<Finding> CheckImage(const DataImage& image, const Cp437Codec& codec);
+
+// The exit pass's comparison of two verb fields: negative, zero or positive.
+int CompareVerbs(const std::string& a, const std::string& b);
+
+}  // namespace tools

@@ -1,0 +1,38 @@
+#pragma once
+// The export formats by name: one row per format, with its writer and,
+// for the formats that import takes back, its reader.  A new format is one
+// new row in export_formats.cpp.
+#include <iosfwd>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tools/model/cp437_codec.h"
+#include "tools/model/export_settings.h"
+#include "tools/model/export_source.h"
+#include "tools/model/import_builder.h"
+
+namespace tools {
+
+struct ExportFormat {
+  std::string_view name;
+  void (*write)(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
+                std::ostream& out);
+  // nullptr for a format that import does not take.
+  ImportDocument (*read)(std::string_view text, const Cp437Codec& codec);
+  // Whether an import file is in this format; nullptr for the format taken
+  // when no other says yes.
+  bool (*looks_like)(std::string_view text);
+};
+
+// Every format, the default (tsv) first.
+std::span<const ExportFormat> ExportFormats();
+// nullptr for an unknown name.
+const ExportFormat* FindExportFormat(std::string_view name);
+// The reader an import file is read with: csv for a name ending in ".csv",
+// or else the format its text looks like.
+const ExportFormat& ImportFormatOf(std::string_view path, std::string_view text);
+// "tsv, json or ..." for messages and help.
+std::string ExportFormatNames(std::string_view last_separator);
+
+}  // namespace tools

@@ -1,0 +1,171 @@
+#include "tools/formats/json_format.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <ostream>
+#include <sstream>
+
+#include "tools/formats/json_reader.h"
+#include "tools/model/flag_names.h"
+#include "tools/model/quote_input.h"
+
+namespace tools {
+namespace {
+
+// Text as a JSON string of glyphs (nlohmann-json escapes it; byte 0 is
+// written \u0000).  With `drop_blanks` the blanks that end it are left out.
+nlohmann::ordered_json JsonText(std::string_view bytes, const Cp437Codec& codec, bool drop_blanks) {
+  if (drop_blanks) {
+    while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
+  }
+  return codec.ToUtf8(bytes);
+}
+
+class Reader {
+ public:
+  Reader(ImportDocument& doc, const Cp437Codec& codec) : doc_(doc), codec_(codec) {}
+
+  void Top(const JsonValue& top) {
+    if (top.kind != JsonValue::Kind::kObject) {
+      doc_.Issue(top.line, "", std::string("an object expected at the top, found ") + top.KindName());
+      return;
+    }
+    for (const auto& [name, value] : top.members) {
+      if (name == "format") {
+        if (value.kind != JsonValue::Kind::kString || value.text != kFormatName)
+          doc_.Issue(value.line, name, std::string("\"") + kFormatName + "\" expected");
+      } else if (name == "entries") {
+        if (value.kind != JsonValue::Kind::kArray) {
+          doc_.Issue(value.line, name, std::string("an array expected, found ") + value.KindName());
+          continue;
+        }
+        for (const auto& item : value.items) Entry(item);
+      } else if (name == "tail") {
+        doc_.tail_line = value.line;
+        Text(value, name, doc_.tail);
+      } else if (name == "notes") {
+        if (value.kind == JsonValue::Kind::kArray) {
+          for (const auto& chunk : value.items) {
+            std::string bytes;
+            Text(chunk, name, bytes);
+            doc_.notes += bytes;
+          }
+        } else {
+          Text(value, name, doc_.notes);
+        }
+      } else {
+        doc_.Issue(value.line, "", "unknown member " + QuoteInput(name) +
+                                       " (format, entries, tail and notes are known)");
+      }
+    }
+  }
+
+ private:
+  // A text field: a string of glyphs, or null for an empty text.
+  bool Text(const JsonValue& value, const std::string& name, std::string& into) {
+    if (value.kind == JsonValue::Kind::kNull) return true;
+    if (value.kind != JsonValue::Kind::kString) {
+      doc_.Issue(value.line, name, std::string("a string expected, found ") + value.KindName());
+      return false;
+    }
+    std::string error;
+    if (auto bytes = codec_.FromUtf8(value.text, error)) {
+      into = std::move(*bytes);
+      return true;
+    }
+    doc_.Issue(value.line, name, error);
+    return false;
+  }
+
+  // A number field: a number, a string (as in the TSV form), or null.
+  bool Number(const JsonValue& value, const std::string& name, std::string& into) {
+    if (value.kind == JsonValue::Kind::kNull) return true;
+    if (value.kind != JsonValue::Kind::kNumber && value.kind != JsonValue::Kind::kString) {
+      doc_.Issue(value.line, name, std::string("a number or a string expected, found ") + value.KindName());
+      return false;
+    }
+    into = value.text;
+    return true;
+  }
+
+  void Entry(const JsonValue& item) {
+    ImportRow row;
+    row.line = item.line;
+    if (item.kind != JsonValue::Kind::kObject) {
+      doc_.Issue(item.line, "", std::string("an entry object expected, found ") + item.KindName());
+      row.unreadable = true;
+      doc_.rows.push_back(std::move(row));
+      return;
+    }
+    bool read = true;
+    for (const auto& [name, value] : item.members) {
+      if (name == "entry") read &= Number(value, name, row.entry);
+      else if (name == "verb") read &= Text(value, name, row.verb);
+      else if (name == "letters") read &= Text(value, name, row.letters);
+      else if (name == "flags") read &= Number(value, name, row.flags);
+      else if (name == "notestart") read &= Number(value, name, row.note_start);
+      else if (name == "notelength") read &= Number(value, name, row.note_length);
+      else if (name == "note") read &= Text(value, name, row.note);
+      else if (name == "definition") read &= Text(value, name, row.definition);
+      else {
+        doc_.Issue(value.line, "", "unknown member " + QuoteInput(name) + " of an entry");
+        read = false;
+      }
+    }
+    row.unreadable = !read;
+    doc_.rows.push_back(std::move(row));
+  }
+
+  ImportDocument& doc_;
+  const Cp437Codec& codec_;
+};
+
+}  // namespace
+
+void WriteJsonTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
+  // One entry and one chunk of the notes file to a line: a diff of two
+  // exports shows what changed.
+  out << "{\n  \"format\": " << nlohmann::ordered_json(kFormatName).dump() << ",\n  \"entries\": [";
+  const auto& entries = source.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& r = entries[i];
+    nlohmann::ordered_json entry;
+    entry["entry"] = i + 1;
+    entry["verb"] = JsonText(r.Verb, codec, true);
+    entry["letters"] = FlagLetters(r.Flags);
+    entry["flags"] = r.Flags;
+    entry["notestart"] = r.NoteStart;
+    entry["notelength"] = r.NoteLength;
+    entry["note"] = JsonText(source.NoteOf(r), codec, false);
+    entry["definition"] = JsonText(r.Definition, codec, true);
+    out << (i == 0 ? "\n    " : ",\n    ") << entry.dump();
+  }
+  out << (entries.empty() ? "],\n" : "\n  ],\n");
+  if (!source.tail().empty()) out << "  \"tail\": " << JsonText(source.tail(), codec, false).dump() << ",\n";
+  out << "  \"notes\": [";
+  bool first = true;
+  ForEachNotesChunk(source, [&](std::string_view chunk) {
+    out << (first ? "\n    " : ",\n    ") << JsonText(chunk, codec, false).dump();
+    first = false;
+  });
+  out << (first ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+std::string WriteJson(const DataImage& image, const Cp437Codec& codec) {
+  std::ostringstream out;
+  WriteJsonTo(ImageSource(image), codec, out);
+  return std::move(out).str();
+}
+
+ImportDocument ReadJson(std::string_view text, const Cp437Codec& codec) {
+  ImportDocument doc;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  try {
+    Reader(doc, codec).Top(ParseJson(text));
+  } catch (const JsonError& error) {
+    doc.Issue(error.line(), "", std::string("not valid JSON: ") + error.what());
+  }
+  return doc;
+}
+
+}  // namespace tools

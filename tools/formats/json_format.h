@@ -1,0 +1,21 @@
+#pragma once
+// The JSON form of the two data files: an object with the entries, the
+// trailing partial record (when there is one) and the notes file whole.
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+#include "tools/model/cp437_codec.h"
+#include "tools/model/data_image.h"
+#include "tools/model/export_source.h"
+#include "tools/model/import_builder.h"
+
+namespace tools {
+
+std::string WriteJson(const DataImage& image, const Cp437Codec& codec);
+// The same, written as it goes.
+void WriteJsonTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out);
+// Problems go to the document's issues.
+ImportDocument ReadJson(std::string_view text, const Cp437Codec& codec);
+
+}  // namespace tools

@@ -1,0 +1,149 @@
+#include "tools/formats/tsv_format.h"
+
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "tools/model/escaped_text.h"
+#include "tools/model/flag_names.h"
+#include "tools/model/quote_input.h"
+
+namespace tools {
+namespace {
+constexpr std::string_view kNotesSection = "@notes";
+constexpr std::string_view kTailSection = "@tail";
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', from);
+    fields.push_back(line.substr(from, tab == std::string_view::npos ? std::string_view::npos : tab - from));
+    if (tab == std::string_view::npos) return fields;
+    from = tab + 1;
+  }
+}
+}  // namespace
+
+void WriteTsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
+  std::string line = "# ";
+  line += kFormatName;
+  line += ": the verb list and notes file of verbed; see verbtool(1)\n#";
+  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
+    if (i > 0) line += '\t';
+    line += kColumnNames[i];
+  }
+  line += '\n';
+  out << line;
+  const auto& entries = source.entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const auto& r = entries[i];
+    line = std::to_string(i + 1);
+    line += '\t';
+    line += EncodeTsvText(r.Verb, codec, TrailingBlanks::kDrop);
+    line += '\t';
+    line += FlagLetters(r.Flags);
+    line += '\t';
+    line += std::to_string(r.Flags);
+    line += '\t';
+    line += std::to_string(r.NoteStart);
+    line += '\t';
+    line += std::to_string(r.NoteLength);
+    line += '\t';
+    line += EncodeTsvText(source.NoteOf(r), codec, TrailingBlanks::kEscape);
+    line += '\t';
+    line += EncodeTsvText(r.Definition, codec, TrailingBlanks::kDrop);
+    line += '\n';
+    out << line;
+  }
+  if (!source.tail().empty()) {
+    line = kTailSection;
+    line += '\t';
+    line += EncodeTsvText(source.tail(), codec, TrailingBlanks::kEscape);
+    line += '\n';
+    out << line;
+  }
+  ForEachNotesChunk(source, [&](std::string_view chunk) {
+    line = kNotesSection;
+    line += '\t';
+    line += EncodeTsvText(chunk, codec, TrailingBlanks::kEscape);
+    line += '\n';
+    out << line;
+  });
+}
+
+std::string WriteTsv(const DataImage& image, const Cp437Codec& codec) {
+  std::ostringstream out;
+  WriteTsvTo(ImageSource(image), codec, out);
+  return std::move(out).str();
+}
+
+ImportDocument ReadTsv(std::string_view text, const Cp437Codec& codec) {
+  ImportDocument doc;
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte order mark
+  std::size_t line_number = 0;
+  auto decode = [&](std::string_view field, const char* name, std::string& into) {
+    std::string error;
+    if (auto bytes = DecodeTsvText(field, codec, error)) {
+      into = std::move(*bytes);
+      return true;
+    }
+    doc.Issue(line_number, name, error);
+    return false;
+  };
+  while (!text.empty()) {
+    ++line_number;
+    const std::size_t end = text.find('\n');
+    std::string_view line = text.substr(0, end);
+    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    if (line.empty() || line.front() == '#') continue;
+
+    const auto fields = SplitTabs(line);
+    if (line.front() == '@') {
+      const std::string_view section = fields[0];
+      if (section != kNotesSection && section != kTailSection) {
+        doc.Issue(line_number, "", "unknown section " + QuoteInput(section) + " (@notes and @tail are known)");
+        continue;
+      }
+      const char* name = section == kNotesSection ? "notes" : "tail";
+      if (fields.size() != 2) {
+        doc.Issue(line_number, name, "one tab and the text expected after " + std::string(section));
+        continue;
+      }
+      if (section == kNotesSection) {
+        std::string chunk;
+        decode(fields[1], name, chunk);
+        doc.notes += chunk;
+      } else if (doc.tail_line != 0) {
+        doc.Issue(line_number, name, "a second @tail line (the first is on line " + std::to_string(doc.tail_line) + ")");
+      } else {
+        doc.tail_line = line_number;
+        decode(fields[1], name, doc.tail);
+      }
+      continue;
+    }
+
+    if (fields.size() != kColumnNames.size()) {
+      doc.Issue(line_number, "",
+                std::to_string(kColumnNames.size()) + " tab-separated fields expected, found " +
+                    std::to_string(fields.size()));
+      continue;
+    }
+    ImportRow row;
+    row.line = line_number;
+    row.entry = fields[0];
+    const bool verb_read = decode(fields[1], kColumnNames[1], row.verb);
+    row.letters = fields[2];
+    row.flags = fields[3];
+    row.note_start = fields[4];
+    row.note_length = fields[5];
+    const bool note_read = decode(fields[6], kColumnNames[6], row.note);
+    const bool definition_read = decode(fields[7], kColumnNames[7], row.definition);
+    row.unreadable = !(verb_read && note_read && definition_read);
+    doc.rows.push_back(std::move(row));
+  }
+  return doc;
+}
+
+}  // namespace tools

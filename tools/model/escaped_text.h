@@ -1,0 +1,26 @@
+#pragma once
+// One text field of the TSV form: bytes as their code page 437 glyphs, with
+// backslash escapes for what a line of tab-separated text cannot hold.
+//   \\   a backslash (byte 92)
+//   \0   a zero byte
+//   \xHH the byte HH (two hex digits); written for a blank or a byte 255
+//        that ends a field, which text editors like to strip
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "tools/model/cp437_codec.h"
+
+namespace tools {
+
+enum class TrailingBlanks {
+  kDrop,    // fixed fields: the blanks that pad them are left out
+  kEscape,  // free text: every byte is kept, a final blank escaped
+};
+
+std::string EncodeTsvText(std::string_view bytes, const Cp437Codec& codec, TrailingBlanks trailing);
+// nullopt with `error` set for a bad escape, malformed UTF-8 or a character
+// that has no byte.
+std::optional<std::string> DecodeTsvText(std::string_view text, const Cp437Codec& codec, std::string& error);
+
+}  // namespace tools

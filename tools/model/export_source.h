@@ -1,0 +1,74 @@
+#pragma once
+// What an export writer reads: the entries, the partial record after them,
+// each entry's note as the editor shows it, and the notes file in pieces.
+// An export of a folder never holds the notes file whole; the same writers
+// run on a DataImage in memory.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "editor/verb_record.h"
+#include "tools/model/data_image.h"
+
+namespace console {
+class HostFiles;
+}
+
+namespace tools {
+
+class ExportSource {
+ public:
+  // The largest piece of the notes file handed out at once.
+  static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
+
+  virtual ~ExportSource() = default;
+  virtual const std::vector<editor::VerbRecord>& entries() const = 0;
+  virtual const std::string& tail() const = 0;
+  virtual uint64_t notes_size() const = 0;
+  // The note the editor shows for `record` (DataImage::LoadNoteWindow).
+  virtual std::string NoteOf(const editor::VerbRecord& record) const = 0;
+  // The notes file from its first byte to its last, in pieces of at most
+  // kPieceSize bytes.
+  virtual void ReadNotes(const std::function<void(std::string_view)>& piece) const = 0;
+};
+
+// A DataImage held in memory.
+class ImageSource : public ExportSource {
+ public:
+  explicit ImageSource(const DataImage& image) : image_(image) {}
+  const std::vector<editor::VerbRecord>& entries() const override { return image_.entries; }
+  const std::string& tail() const override { return image_.tail; }
+  uint64_t notes_size() const override { return image_.notes.size(); }
+  std::string NoteOf(const editor::VerbRecord& record) const override { return image_.NoteOf(record); }
+  void ReadNotes(const std::function<void(std::string_view)>& piece) const override;
+
+ private:
+  const DataImage& image_;
+};
+
+// Where the notes file is cut into lines: after a line feed, or after this
+// many bytes.
+inline constexpr std::size_t kNotesChunk = 64;
+std::size_t NextNotesChunk(std::string_view notes, std::size_t from);
+
+// The notes file cut as the tsv and json forms cut it: after a line feed,
+// or after kNotesChunk bytes, whatever the pieces it arrives in.
+class NotesChunker {
+ public:
+  explicit NotesChunker(std::function<void(std::string_view)> chunk) : chunk_(std::move(chunk)) {}
+  void Feed(std::string_view piece);
+  // Hands out what is left over at the end of the file.
+  void Finish();
+
+ private:
+  std::function<void(std::string_view)> chunk_;
+  std::string pending_;  // fewer than kNotesChunk bytes, no line feed
+};
+
+// Every chunk of `source`'s notes file, in order.
+void ForEachNotesChunk(const ExportSource& source, const std::function<void(std::string_view)>& chunk);
+
+}  // namespace tools
