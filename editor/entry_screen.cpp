@@ -3,6 +3,7 @@
 #include <array>
 
 #include "console/text_console.h"
+#include "editor/verb_flags.h"
 
 namespace editor {
 namespace {

@@ -1,6 +1,5 @@
 #include "editor/exit_pass.h"
 
-#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -8,9 +7,8 @@
 #include "console/file_replace.h"
 #include "console/pc.h"
 #include "editor/data_files.h"
+#include "editor/verb_order.h"
 #include "editor/verb_record.h"
-#include "support/record_sort.h"
-#include "support/trim_blanks.h"
 
 namespace editor {
 namespace {
@@ -24,7 +22,7 @@ void ExitPass::SortAndCompact(VerbRecord& current) {
 
   files_.ReadEntry(count, current);
   // A blank last entry takes no part in the pass.
-  if (support::TrimBlanks(current.Verb).empty()) --count;
+  if (IsBlankVerb(current.Verb)) --count;
   if (count > kMaxEntries) throw console::ErrorStop(console::messages::kSubscriptOutOfRange, {kSite, 0x0001});
 
   // The file as it stands: the sorted entries go over its front, what lies
@@ -44,29 +42,7 @@ void ExitPass::SortAndCompact(VerbRecord& current) {
   pc_.host().Present(pc_);  // the pass is work without keys: show how far it is
 
   if (!image.empty()) files_.ReadEntries(1, image);
-  const auto entries = static_cast<std::size_t>(count);
-  int32_t deleted = 0;
-  for (std::size_t i = 0; i < entries; ++i)
-    if (image[i * kRecord] == static_cast<uint8_t>(VerbRecord::kDeletedMark)) ++deleted;
-
-  support::SortRecords(image.data(), static_cast<int16_t>(count), 0, static_cast<uint16_t>(kRecord), 0,
-                       static_cast<int16_t>(VerbRecord::kVerbSize));
-
-  // Entries whose verb begins above "~" sort behind the marked ones; move
-  // every marked entry behind all others, keeping the sorted order within
-  // each group, so that the cut takes only marked entries.
-  if (deleted > 0) {
-    std::vector<uint8_t> kept;
-    std::vector<uint8_t> marked;
-    kept.reserve(entries * kRecord);
-    for (std::size_t i = 0; i < entries; ++i) {
-      const auto* record = image.data() + i * kRecord;
-      auto& group = record[0] == static_cast<uint8_t>(VerbRecord::kDeletedMark) ? marked : kept;
-      group.insert(group.end(), record, record + kRecord);
-    }
-    std::copy(kept.begin(), kept.end(), image.begin());
-    std::copy(marked.begin(), marked.end(), image.begin() + static_cast<std::ptrdiff_t>(kept.size()));
-  }
+  const int32_t deleted = SortForExitPass(image, static_cast<int16_t>(count));
 
   screen.PrintText("Verbs sorted; now saving", true);
   pc_.host().Present(pc_);

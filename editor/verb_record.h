@@ -34,15 +34,6 @@ struct VerbRecord {
   bool operator==(const VerbRecord&) const = default;
 };
 
-// The labels of the fourteen flags, A to N.
-inline constexpr std::array<const char*, 14> kFlagLabels = {
-    "(A) Strong verb: ",        "(B) This is infinitive: ", "(C) Also a weak verb: ",
-    "(D) Always intransitive: ", "(E) Often intransitive: ", "(F) Always transitive: ",
-    "(G) Always stative: ",      "(H) Often stative: ",      "(I) Impersonal: ",
-    "(J) Inanimate subject: ",   "(K) Animate subject: ",    "(L) Animate object: ",
-    "(M) Inanimate object: ",    "(N) Usually reflexive: ",
-};
-
 // File names, fixed.
 inline constexpr const char* kVerbListFile = "verblist.vrb";
 inline constexpr const char* kNotesFile = "Verbnote.vrb";

@@ -18,6 +18,18 @@ constexpr std::array<uint8_t, 256> MakeFoldTable() {
   return table;
 }
 constexpr std::array<uint8_t, 256> kFold = MakeFoldTable();
+}  // namespace
+
+int CompareTextKeys(const uint8_t* a, const uint8_t* b, std::size_t width) {
+  for (std::size_t k = 0; k < width; ++k) {
+    const uint8_t x = kFold[a[k]];
+    const uint8_t y = kFold[b[k]];
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return 0;
+}
+
+namespace {
 
 uint64_t LoadLittleEndian(const uint8_t* bytes, int width) {
   uint64_t value = 0;
@@ -29,14 +41,7 @@ uint64_t LoadLittleEndian(const uint8_t* bytes, int width) {
 // the pivot's key.
 struct TextKey {
   std::size_t width;
-  int operator()(const uint8_t* a, const uint8_t* b) const {
-    for (std::size_t k = 0; k < width; ++k) {
-      const uint8_t x = kFold[a[k]];
-      const uint8_t y = kFold[b[k]];
-      if (x != y) return x < y ? -1 : 1;
-    }
-    return 0;
-  }
+  int operator()(const uint8_t* a, const uint8_t* b) const { return CompareTextKeys(a, b, width); }
 };
 
 template <typename Signed, int kWidth>

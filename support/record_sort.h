@@ -1,5 +1,6 @@
 #pragma once
 // In-place quicksort of an array of fixed-size records by one member, the key.
+#include <cstddef>
 #include <cstdint>
 
 namespace support {
@@ -20,5 +21,9 @@ inline constexpr int16_t kKeyInt64 = -5;
 // that does not lie wholly inside the record.
 void SortRecords(uint8_t* FirstRecord, int16_t RecordCount, int16_t Descending, uint16_t RecordSize,
                  uint16_t KeyOffset, int16_t KeySize);
+
+// The order of two text keys of `width` bytes as the sort sees it (a to z
+// taken as capitals): negative, zero or positive.
+int CompareTextKeys(const uint8_t* a, const uint8_t* b, std::size_t width);
 
 }  // namespace support

@@ -3,23 +3,12 @@
 #include <map>
 #include <string_view>
 
-#include "support/trim_blanks.h"
+#include "editor/verb_order.h"
 #include "tools/model/escaped_text.h"
+#include "tools/model/unpadded_field.h"
 
 namespace tools {
 namespace {
-
-uint8_t SortByte(char c) {
-  const auto byte = static_cast<uint8_t>(c);
-  return byte >= 'a' && byte <= 'z' ? static_cast<uint8_t>(byte - 32) : byte;
-}
-
-// The verb as the user knows it: without the blanks and zero bytes after it.
-std::string_view Spelled(const std::string& verb) {
-  std::string_view text = verb;
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
-  return text;
-}
 
 class Checker {
  public:
@@ -29,7 +18,7 @@ class Checker {
     const auto& entries = image_.entries;
     // A blank last entry takes no part in the exit pass, so not in the order.
     std::size_t ordered = entries.size();
-    if (ordered > 0 && support::TrimBlanks(entries.back().Verb).empty()) --ordered;
+    if (ordered > 0 && editor::IsBlankVerb(entries.back().Verb)) --ordered;
     std::map<std::string_view, std::size_t> first_of;
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const auto& r = entries[i];
@@ -37,7 +26,7 @@ class Checker {
       NoteWindow(number, r);
       if (r.IsDeleted()) {
         Add(number, "marked deleted: " + Shown(r.Verb));
-      } else if (const auto [it, fresh] = first_of.emplace(Spelled(r.Verb), i); !fresh) {
+      } else if (const auto [it, fresh] = first_of.emplace(Unpadded(r.Verb), i); !fresh) {
         Add(number, "duplicate verb " + Shown(r.Verb) + " (also entry " + std::to_string(it->second + 1) + ")");
       }
       if (i > 0 && i < ordered && Before(r, entries[i - 1]))
@@ -63,7 +52,7 @@ class Checker {
 
   static bool Before(const editor::VerbRecord& a, const editor::VerbRecord& b) {
     if (a.IsDeleted() != b.IsDeleted()) return b.IsDeleted();
-    return CompareVerbs(a.Verb, b.Verb) < 0;
+    return editor::CompareVerbs(a.Verb, b.Verb) < 0;
   }
 
   void NoteWindow(int64_t number, const editor::VerbRecord& r) {
@@ -92,16 +81,6 @@ class Checker {
 };
 
 }  // namespace
-
-int CompareVerbs(const std::string& a, const std::string& b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const uint8_t x = SortByte(a[i]);
-    const uint8_t y = SortByte(b[i]);
-    if (x != y) return x < y ? -1 : 1;
-  }
-  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
 
 std::vector<Finding> CheckImage(const DataImage& image, const Cp437Codec& codec) {
   return Checker(image, codec).Run();

@@ -20,7 +20,4 @@ struct Finding {
 // after all others, and a blank last entry left out.
 std::vector<Finding> CheckImage(const DataImage& image, const Cp437Codec& codec);
 
-// The exit pass's comparison of two verb fields: negative, zero or positive.
-int CompareVerbs(const std::string& a, const std::string& b);
-
 }  // namespace tools

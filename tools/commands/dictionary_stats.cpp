@@ -7,11 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "support/trim_blanks.h"
-#include "tools/commands/entry_filter.h"
+#include "editor/verb_flags.h"
+#include "editor/verb_order.h"
 #include "tools/model/escaped_text.h"
-#include "tools/model/flag_names.h"
 #include "tools/model/note_windows.h"
+#include "tools/model/unpadded_field.h"
 
 namespace tools {
 namespace {
@@ -30,7 +30,7 @@ DictionaryStats ComputeStats(const DataImage& image) {
   std::map<std::pair<uint64_t, uint64_t>, std::size_t> windows;  // shown range -> entries
   for (std::size_t i = 0; i < image.entries.size(); ++i) {
     const auto& r = image.entries[i];
-    if (support::TrimBlanks(r.Verb).empty()) ++stats.blank;
+    if (editor::IsBlankVerb(r.Verb)) ++stats.blank;
     if (r.IsDeleted()) ++stats.deleted;
     for (std::size_t k = 0; k < stats.flags.size(); ++k)
       if ((static_cast<uint16_t>(r.Flags) >> k) & 1u) ++stats.flags[k];
@@ -78,9 +78,9 @@ void WriteStatsText(const DictionaryStats& s, const Cp437Codec& codec, std::ostr
   if (s.tail_bytes > 0) out << "partial record after the last entry: " << s.tail_bytes << " bytes\n";
   out << "flags:\n";
   for (std::size_t k = 0; k < s.flags.size(); ++k) {
-    std::string name = FlagName(static_cast<int>(k));
+    std::string name = editor::FlagName(static_cast<int>(k));
     name.resize(std::max<std::size_t>(name.size(), 22), ' ');
-    out << "  " << static_cast<char>('A' + k) << "  " << name << s.flags[k] << "\n";
+    out << "  " << editor::FlagLetter(static_cast<int>(k)) << "  " << name << s.flags[k] << "\n";
   }
   out << "notes file: " << s.notes_bytes << " bytes, " << s.shown_bytes << " shown by some entry, "
       << s.notes_bytes - s.shown_bytes << " by none\n";
@@ -103,7 +103,7 @@ void WriteStatsJson(const DictionaryStats& s, const Cp437Codec& codec, std::ostr
   json["tail_bytes"] = s.tail_bytes;
   nlohmann::ordered_json flags = nlohmann::ordered_json::object();
   for (std::size_t k = 0; k < s.flags.size(); ++k)
-    flags[std::string(1, static_cast<char>('A' + k))] = {{"name", FlagName(static_cast<int>(k))}, {"entries", s.flags[k]}};
+    flags[std::string(1, editor::FlagLetter(static_cast<int>(k)))] = {{"name", editor::FlagName(static_cast<int>(k))}, {"entries", s.flags[k]}};
   json["flags"] = flags;
   json["notes"] = {{"bytes", s.notes_bytes}, {"shown", s.shown_bytes}, {"unshown", s.notes_bytes - s.shown_bytes}};
   json["windows"] = {{"with_note", s.with_note}, {"shared", s.shared}, {"overlapping", s.overlapping}};

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "editor/verb_flags.h"
 #include "tools/model/cp437_codec.h"
 #include "tools/model/data_image.h"
 
@@ -21,7 +22,7 @@ struct DictionaryStats {
   std::size_t blank = 0;    // no verb at all
   std::size_t deleted = 0;  // marked deleted
   std::size_t tail_bytes = 0;
-  std::array<std::size_t, 14> flags{};  // entries with flag A+k set
+  std::array<std::size_t, editor::kFlagCount> flags{};  // entries with flag A+k set
   uint64_t notes_bytes = 0;
   uint64_t shown_bytes = 0;      // bytes that some entry's window shows
   std::size_t with_note = 0;     // entries that show a note

@@ -1,11 +1,8 @@
 #include "tools/commands/entry_filter.h"
 
-namespace tools {
+#include "tools/model/unpadded_field.h"
 
-std::string_view Unpadded(std::string_view field) {
-  while (!field.empty() && (field.back() == ' ' || field.back() == '\0')) field.remove_suffix(1);
-  return field;
-}
+namespace tools {
 
 bool EntryFilter::Matches(const editor::VerbRecord& record, const Cp437Codec& codec,
                           const std::function<const std::string&()>& note) const {

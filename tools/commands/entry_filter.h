@@ -14,9 +14,6 @@
 
 namespace tools {
 
-// The field's bytes without the blanks and zero bytes that pad it.
-std::string_view Unpadded(std::string_view field);
-
 struct EntryFilter {
   std::optional<TextPattern> verb;
   std::optional<TextPattern> text;  // the definition or the note

@@ -4,9 +4,9 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "tools/commands/entry_filter.h"
+#include "editor/verb_flags.h"
 #include "tools/model/escaped_text.h"
-#include "tools/model/flag_names.h"
+#include "tools/model/unpadded_field.h"
 
 namespace tools {
 namespace {
@@ -66,7 +66,7 @@ void WriteEntryTable(const std::vector<ListedEntry>& entries, std::size_t width,
                   ToGlyphs("NOTE", codec)});
   for (const auto& e : entries)
     rows.push_back({std::to_string(e.number), ToGlyphs(Unpadded(e.record.Verb), codec),
-                    ToGlyphs(FlagLetters(e.record.Flags), codec), ToGlyphs(Unpadded(e.record.Definition), codec),
+                    ToGlyphs(editor::FlagLetters(e.record.Flags), codec), ToGlyphs(Unpadded(e.record.Definition), codec),
                     ToGlyphs(e.note, codec)});
   std::size_t number_width = 0, verb_width = 0, flags_width = 0, definition_need = 0, note_need = 0;
   for (const auto& r : rows) {
@@ -126,7 +126,7 @@ void WriteEntryTsv(const std::vector<ListedEntry>& entries, const Cp437Codec& co
   out << "#entry\tverb\tletters\tflags\tdefinition\tnote\n";
   for (const auto& e : entries) {
     out << e.number << '\t' << EncodeTsvText(e.record.Verb, codec, TrailingBlanks::kDrop) << '\t'
-        << FlagLetters(e.record.Flags) << '\t' << e.record.Flags << '\t'
+        << editor::FlagLetters(e.record.Flags) << '\t' << e.record.Flags << '\t'
         << EncodeTsvText(e.record.Definition, codec, TrailingBlanks::kDrop) << '\t'
         << EncodeTsvText(e.note, codec, TrailingBlanks::kEscape) << '\n';
   }
@@ -139,7 +139,7 @@ void WriteEntryJson(const std::vector<ListedEntry>& entries, const Cp437Codec& c
     nlohmann::ordered_json entry;
     entry["entry"] = e.number;
     entry["verb"] = codec.ToUtf8(Unpadded(e.record.Verb));
-    entry["letters"] = FlagLetters(e.record.Flags);
+    entry["letters"] = editor::FlagLetters(e.record.Flags);
     entry["flags"] = e.record.Flags;
     entry["deleted"] = e.record.IsDeleted();
     entry["definition"] = codec.ToUtf8(Unpadded(e.record.Definition));

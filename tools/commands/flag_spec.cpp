@@ -1,5 +1,6 @@
 #include "tools/commands/flag_spec.h"
 
+#include "editor/verb_flags.h"
 #include "tools/model/quote_input.h"
 
 namespace tools {
@@ -13,14 +14,14 @@ std::optional<FlagSpec> ParseFlagSpec(std::string_view text, std::string& error)
       set = c == '+';
       continue;
     }
-    const char capital = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-    if (capital < 'A' || capital > 'N') {
+    const auto flag = editor::FlagOfLetter(c);
+    if (!flag) {
       error = QuoteInput(text) + ": flags are the letters A to N, each after + (set) or - (clear)";
       return std::nullopt;
     }
-    const auto bit = static_cast<uint16_t>(1u << (capital - 'A'));
+    const auto bit = static_cast<uint16_t>(1u << *flag);
     if (((set ? spec.clear : spec.set) & bit) != 0) {
-      error = QuoteInput(text) + ": flag " + std::string(1, capital) + " is asked to be both set and clear";
+      error = QuoteInput(text) + ": flag " + std::string(1, editor::FlagLetter(*flag)) + " is asked to be both set and clear";
       return std::nullopt;
     }
     (set ? spec.set : spec.clear) |= bit;

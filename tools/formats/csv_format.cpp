@@ -6,9 +6,9 @@
 #include <sstream>
 #include <vector>
 
+#include "editor/verb_flags.h"
 #include "tools/formats/csv_text.h"
 #include "tools/model/escaped_text.h"
-#include "tools/model/flag_names.h"
 #include "tools/model/quote_input.h"
 
 namespace tools {
@@ -79,7 +79,7 @@ void WriteCsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostrea
     WriteRow(out, {
                       std::to_string(i + 1),
                       CsvText(r.Verb, codec, TrailingBlanks::kDrop),
-                      FlagLetters(r.Flags),
+                      editor::FlagLetters(r.Flags),
                       std::to_string(r.Flags),
                       std::to_string(r.NoteStart),
                       std::to_string(r.NoteLength),

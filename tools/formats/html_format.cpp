@@ -8,9 +8,9 @@
 #include <ostream>
 #include <sstream>
 
+#include "editor/verb_flags.h"
 #include "tools/formats/reader_text.h"
 #include "tools/model/dictionary_order.h"
-#include "tools/model/flag_names.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {
@@ -120,10 +120,10 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
   // The key to the flag labels, for paper, where nothing hovers.
   xmlNodePtr key = Element(top, "dl");
   Attribute(key, "class", "key");
-  for (int flag = 0; flag < kFlagCount; ++flag) {
+  for (int flag = 0; flag < editor::kFlagCount; ++flag) {
     xmlNodePtr item = Element(key, "div");
-    Element(item, "dt", std::string(FlagAbbreviation(flag)));
-    Element(item, "dd", FlagName(flag));
+    Element(item, "dt", std::string(editor::FlagAbbreviation(flag)));
+    Element(item, "dd", editor::FlagName(flag));
   }
 
   xmlNodePtr list = Element(body, "main");
@@ -147,13 +147,13 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
     xmlNodePtr headword = Element(entry, "h2", ReaderText(record.Verb, codec));
     Attribute(headword, "class", "headword");
     Attribute(headword, "lang", settings.lang);
-    if ((record.Flags & 0x3FFF) != 0) {
+    if ((static_cast<uint16_t>(record.Flags) & editor::kFlagBits) != 0) {
       xmlNodePtr flags = Element(entry, "span");
       Attribute(flags, "class", "flags");
-      for (int flag = 0; flag < kFlagCount; ++flag) {
-        if (!FlagSet(record.Flags, flag)) continue;
+      for (int flag = 0; flag < editor::kFlagCount; ++flag) {
+        if (!editor::FlagSet(record.Flags, flag)) continue;
         if (flags->children != nullptr) Space(flags);
-        Attribute(Element(flags, "abbr", std::string(FlagAbbreviation(flag))), "title", FlagName(flag));
+        Attribute(Element(flags, "abbr", std::string(editor::FlagAbbreviation(flag))), "title", editor::FlagName(flag));
       }
     }
     const std::string definition = ReaderText(record.Definition, codec);

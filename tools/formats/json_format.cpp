@@ -5,8 +5,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "editor/verb_flags.h"
 #include "tools/formats/json_reader.h"
-#include "tools/model/flag_names.h"
 #include "tools/model/quote_input.h"
 
 namespace tools {
@@ -132,7 +132,7 @@ void WriteJsonTo(const ExportSource& source, const Cp437Codec& codec, std::ostre
     nlohmann::ordered_json entry;
     entry["entry"] = i + 1;
     entry["verb"] = JsonText(r.Verb, codec, true);
-    entry["letters"] = FlagLetters(r.Flags);
+    entry["letters"] = editor::FlagLetters(r.Flags);
     entry["flags"] = r.Flags;
     entry["notestart"] = r.NoteStart;
     entry["notelength"] = r.NoteLength;

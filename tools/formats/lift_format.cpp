@@ -6,8 +6,8 @@
 #include <ostream>
 #include <sstream>
 
+#include "editor/verb_flags.h"
 #include "tools/formats/reader_text.h"
-#include "tools/model/flag_names.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {
@@ -88,10 +88,10 @@ void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const Expo
     // The entry's number in the verb list, which the editor's "go to" uses.
     xml.Attribute("id", "entry-" + std::to_string(i + 1));
     MultiText(xml, "lexical-unit", settings.lang, ReaderText(record.Verb, codec));
-    for (int flag = 0; flag < kFlagCount; ++flag) {
-      if (!FlagSet(record.Flags, flag)) continue;
+    for (int flag = 0; flag < editor::kFlagCount; ++flag) {
+      if (!editor::FlagSet(record.Flags, flag)) continue;
       xml.Start("trait");
-      xml.Attribute("name", FlagName(flag));
+      xml.Attribute("name", editor::FlagName(flag));
       xml.Attribute("value", kLiftFlagValue);
       xml.End();
     }

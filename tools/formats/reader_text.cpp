@@ -1,5 +1,6 @@
 #include "tools/formats/reader_text.h"
 
+#include "editor/verb_order.h"
 #include "support/trim_blanks.h"
 
 namespace tools {
@@ -13,7 +14,7 @@ std::string ReaderText(std::string_view bytes, const Cp437Codec& codec) {
 }
 
 bool IsReadersEntry(const editor::VerbRecord& record) {
-  return !record.IsDeleted() && !support::TrimBlanks(record.Verb).empty();
+  return !record.IsDeleted() && !editor::IsBlankVerb(record.Verb);
 }
 
 }  // namespace tools

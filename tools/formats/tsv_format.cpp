@@ -4,8 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "editor/verb_flags.h"
 #include "tools/model/escaped_text.h"
-#include "tools/model/flag_names.h"
 #include "tools/model/quote_input.h"
 
 namespace tools {
@@ -42,7 +42,7 @@ void WriteTsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostrea
     line += '\t';
     line += EncodeTsvText(r.Verb, codec, TrailingBlanks::kDrop);
     line += '\t';
-    line += FlagLetters(r.Flags);
+    line += editor::FlagLetters(r.Flags);
     line += '\t';
     line += std::to_string(r.Flags);
     line += '\t';

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "editor/verb_flags.h"
 #include "tools/model/quote_input.h"
 
 namespace tools {
@@ -44,7 +45,6 @@ constexpr int64_t kInt16Max = std::numeric_limits<int16_t>::max();
 constexpr int64_t kInt32Min = std::numeric_limits<int32_t>::min();
 constexpr int64_t kInt32Max = std::numeric_limits<int32_t>::max();
 constexpr int64_t kFlagsMax = 65535;  // the 16 bits read as unsigned are taken too
-constexpr int kLetterCount = 14;
 
 struct NoteCheck {
   std::size_t entry;  // index into the image's entries
@@ -98,12 +98,12 @@ class Builder {
     int letters = 0;
     for (const char c : row.letters) {
       if (c == ' ') continue;
-      const char capital = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-      if (capital < 'A' || capital >= 'A' + kLetterCount) {
+      const auto flag = editor::FlagOfLetter(c);
+      if (!flag) {
         doc_.Issue(row.line, "letters", QuoteInput(row.letters) + " holds a character other than the flag letters A to N");
         return 0;
       }
-      letters |= 1 << (capital - 'A');
+      letters |= 1 << *flag;
     }
     if (TrimSpaces(row.flags).empty()) return static_cast<int16_t>(letters);
     const auto number = ParseInteger(row.flags, kInt16Min, kFlagsMax);
@@ -112,7 +112,7 @@ class Builder {
       return 0;
     }
     const auto bits = static_cast<uint16_t>(*number);
-    if (!TrimSpaces(row.letters).empty() && (bits & 0x3FFF) != letters)
+    if (!TrimSpaces(row.letters).empty() && (bits & editor::kFlagBits) != letters)
       doc_.Issue(row.line, "letters",
                  QuoteInput(row.letters) + " does not match flags " + QuoteInput(row.flags) + " (give one of them, or both alike)");
     return static_cast<int16_t>(bits);

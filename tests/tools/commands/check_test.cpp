@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "tests/tools/tool_fixture.h"
-#include "tools/commands/data_check.h"
 
 namespace {
 
@@ -86,21 +85,6 @@ TEST(CheckTest, TheExitPassOrderPassesClean) {
   const auto result = RunTool({"-C", folder.path(), "check"});
   EXPECT_EQ(result.status, 0) << result.out;
   EXPECT_TRUE(result.out.empty()) << result.out;
-}
-
-TEST(CheckTest, VerbsCompareByTheirBytesWithLettersAsCapitals) {
-  struct Case {
-    std::string a, b;
-    int sign;
-  };
-  const Case cases[] = {
-      {"apple", "Bear", -1}, {"Go", "go", 0},   {"go ", "gone", -1}, {"z", "[", -1},
-      {"~a", "\x81", -1},    {"a\0", "a ", -1}, {"\xFF", "\xFE", 1},
-  };
-  for (const auto& c : cases) {
-    const int got = tools::CompareVerbs(c.a, c.b);
-    EXPECT_EQ((got > 0) - (got < 0), c.sign) << c.a << " vs " << c.b;
-  }
 }
 
 TEST(CheckTest, UnreadableFilesAreErrorsNotFindings) {

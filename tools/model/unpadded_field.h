@@ -1,0 +1,10 @@
+#pragma once
+// A fixed-width field of an entry as the user knows it: the verb or the
+// definition without the blanks and zero bytes that pad it.
+#include <string_view>
+
+namespace tools {
+
+std::string_view Unpadded(std::string_view field);
+
+}  // namespace tools
