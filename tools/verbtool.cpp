@@ -1,32 +1,17 @@
 #include "tools/verbtool.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <istream>
-#include <iterator>
 #include <ostream>
 #include <sstream>
 
 #include <CLI/CLI.hpp>
 
-#include "console/host_files.h"
-#include "editor/verb_record.h"
-#include "tools/commands/data_check.h"
-#include "tools/commands/dictionary_stats.h"
-#include "tools/commands/entry_filter.h"
-#include "tools/commands/entry_listing.h"
-#include "tools/commands/flag_spec.h"
-#include "tools/commands/folder_compaction.h"
-#include "tools/commands/terminal_width.h"
+#include "tools/commands/check_command.h"
+#include "tools/commands/compact_command.h"
+#include "tools/commands/export_command.h"
+#include "tools/commands/find_command.h"
+#include "tools/commands/import_command.h"
+#include "tools/commands/stats_command.h"
 #include "tools/formats/export_formats.h"
-#include "tools/model/compact_journal.h"
-#include "tools/model/data_folder.h"
-#include "tools/model/folder_source.h"
-#include "tools/model/import_builder.h"
 #include "tools/model/language_tag.h"
 #include "tools/model/quote_input.h"
 #include "tools/model/tool_error.h"
@@ -34,34 +19,10 @@
 namespace tools {
 namespace {
 
-constexpr const char* kProgram = "verbtool";
-constexpr std::size_t kMostIssuesShown = 50;
-
 class UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
-
-// The import file, read whole from its own path (not from the data folder).
-std::string ReadInputFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ToolError(path + ": " + std::strerror(errno));
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw ToolError(path + ": " + std::strerror(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 std::string CommandNames() { return "export, import, check, find, stats or compact"; }
 
@@ -136,6 +97,20 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   if (options.format.empty()) options.format = ExportFormats().front().name;
   if ((lang->count() > 0 || meta_lang->count() > 0) && options.format != "lift" && options.format != "html")
     throw UsageError("--lang and --meta-lang are for the lift and html formats");
+}
+
+FindQuery FindQueryOf(const Verbtool::Options& options) {
+  FindQuery query;
+  if (options.has_verb) query.verb = options.verb_pattern;
+  if (options.has_text) query.text = options.text_pattern;
+  if (options.has_flags) query.flags = options.flags;
+  if (options.deleted) query.deleted = true;
+  if (options.no_deleted) query.deleted = false;
+  query.ignore_case = options.ignore_case;
+  query.count = options.count;
+  query.format = options.list_format;
+  query.width = options.width;
+  return query;
 }
 
 }  // namespace
@@ -222,12 +197,13 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
   }
 
   try {
-    if (options.command == "export") return Export(options, out);
-    if (options.command == "import") return Import(options, in, err);
-    if (options.command == "compact") return Compact(options, out);
-    if (options.command == "find") return Find(options, out);
-    if (options.command == "stats") return Stats(options, out);
-    return Check(options, out);
+    if (options.command == "export")
+      return RunExport(options.folder, *FindExportFormat(options.format), options.export_settings, codec_, out);
+    if (options.command == "import") return RunImport(options.folder, options.operands[0], options.force, codec_, in, err);
+    if (options.command == "compact") return RunCompact(options.folder, options.notes, out);
+    if (options.command == "find") return RunFind(options.folder, FindQueryOf(options), codec_, out);
+    if (options.command == "stats") return RunStats(options.folder, options.list_format == "json", codec_, out);
+    return RunCheck(options.folder, codec_, out);
   } catch (const ToolError& error) {
     err << kProgram << ": " << error.what() << "\n";
     return error.status();
@@ -235,142 +211,6 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
     err << kProgram << ": out of memory\n";
     return kExitTrouble;
   }
-}
-
-int Verbtool::Export(const Options& options, std::ostream& out) {
-  console::HostFiles files(options.folder);
-  DataFolder folder(files, options.folder);
-  const FolderSource source(files, folder);
-  FindExportFormat(options.format)->write(source, codec_, options.export_settings, out);
-  if (!out.flush()) throw ToolError("write error on standard output");
-  return kExitOk;
-}
-
-int Verbtool::Import(const Options& options, std::istream& in, std::ostream& err) {
-  const std::string& source = options.operands[0];
-  std::string text;
-  std::string shown = source;
-  if (source == "-") {
-    shown = "(standard input)";
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ToolError("standard input: read error");
-  } else {
-    text = ReadInputFile(source);
-  }
-  ImportDocument document = ImportFormatOf(source, text).read(text, codec_);
-  const DataImage image = BuildImage(document);
-  if (!document.issues.empty()) {
-    std::stable_sort(document.issues.begin(), document.issues.end(),
-                     [](const ImportIssue& a, const ImportIssue& b) { return a.line < b.line; });
-    std::size_t shown_issues = 0;
-    for (const auto& issue : document.issues) {
-      if (++shown_issues > kMostIssuesShown) {
-        err << kProgram << ": " << shown << ": " << document.issues.size() - kMostIssuesShown
-            << " more errors not shown\n";
-        break;
-      }
-      err << kProgram << ": " << shown << ":" << issue.line << ": ";
-      if (!issue.field.empty()) err << issue.field << ": ";
-      err << issue.message << "\n";
-    }
-    err << kProgram << ": nothing written\n";
-    return kExitFindings;
-  }
-  console::HostFiles files(options.folder);
-  DataFolder folder(files, options.folder);
-  folder.LockForWriting();
-  folder.Write(image, options.force);
-  return kExitOk;
-}
-
-int Verbtool::Check(const Options& options, std::ostream& out) {
-  console::HostFiles files(options.folder);
-  DataFolder folder(files, options.folder);
-  const DataImage image = folder.Read();
-  const auto findings = CheckImage(image, codec_);
-  bool interrupted = false;
-  if (files.ModeOf(kCompactJournal) >= 0) {
-    interrupted = true;
-    out << folder.Shown(kCompactJournal) << ": a compact was interrupted; run 'verbtool compact' to end it "
-        << "before the editor opens the folder\n";
-  }
-  for (const auto& finding : findings) out << "entry " << finding.entry << ": " << finding.message << "\n";
-  if (!out.flush()) throw ToolError("write error on standard output");
-  return findings.empty() && !interrupted ? kExitOk : kExitFindings;
-}
-
-int Verbtool::Compact(const Options& options, std::ostream& out) {
-  console::HostFiles files(options.folder);
-  DataFolder folder(files, options.folder);
-  folder.LockForWriting();
-  const CompactResult result = FolderCompaction(files, folder).Run(options.notes);
-  if (result.recovery == Recovery::kFinished)
-    out << "an interrupted compact was finished: " << folder.Shown(editor::kVerbListFile)
-        << " now matches the compacted " << folder.Shown(editor::kNotesFile) << "\n";
-  if (result.recovery == Recovery::kUndone)
-    out << "an interrupted compact was undone: it had not replaced " << folder.Shown(editor::kNotesFile) << "\n";
-  out << folder.Shown(editor::kVerbListFile) << ": " << result.list.sorted << " entries sorted, " << result.list.cut
-      << " marked deleted cut" << (result.list_written ? "" : "; nothing to change") << "\n";
-  if (result.notes)
-    out << folder.Shown(editor::kNotesFile) << ": " << result.notes_before << " bytes, "
-        << (result.notes_written ? "now " + std::to_string(result.notes_after) : std::string("all shown; nothing to change"))
-        << "\n";
-  if (!out.flush()) throw ToolError("write error on standard output");
-  return kExitOk;
-}
-
-int Verbtool::Find(const Options& options, std::ostream& out) {
-  EntryFilter filter;
-  if (options.has_verb) filter.verb.emplace(options.verb_pattern, options.ignore_case);
-  if (options.has_text) filter.text.emplace(options.text_pattern, options.ignore_case);
-  if (options.has_flags) {
-    std::string error;
-    filter.flags = ParseFlagSpec(options.flags, error);
-    if (!filter.flags) throw ToolError("--flags " + error);
-  }
-  if (options.deleted) filter.deleted = true;
-  if (options.no_deleted) filter.deleted = false;
-
-  console::HostFiles files(options.folder);
-  DataFolder folder(files, options.folder);
-  const FolderSource source(files, folder);
-  std::vector<ListedEntry> found;
-  std::size_t matches = 0;
-  const auto& entries = source.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& r = entries[i];
-    std::string note;
-    bool note_read = false;
-    const auto note_of = [&]() -> const std::string& {
-      if (!note_read) note = source.NoteOf(r);
-      note_read = true;
-      return note;
-    };
-    if (!filter.Matches(r, codec_, note_of)) continue;
-    ++matches;
-    if (!options.count) found.push_back({i + 1, r, note_of()});
-  }
-  if (options.count) {
-    out << matches << "\n";
-  } else if (options.list_format == "tsv") {
-    WriteEntryTsv(found, codec_, out);
-  } else if (options.list_format == "json") {
-    WriteEntryJson(found, codec_, out);
-  } else if (!found.empty()) {
-    WriteEntryTable(found, options.width > 0 ? options.width : TerminalWidth(), codec_, out);
-  }
-  if (!out.flush()) throw ToolError("write error on standard output");
-  return matches > 0 ? kExitOk : kExitFindings;
-}
-
-int Verbtool::Stats(const Options& options, std::ostream& out) {
-  console::HostFiles files(options.folder);
-  DataFolder folder(files, options.folder);
-  const DictionaryStats stats = ComputeStats(folder.Read());
-  if (options.list_format == "json") WriteStatsJson(stats, codec_, out);
-  else WriteStatsText(stats, codec_, out);
-  if (!out.flush()) throw ToolError("write error on standard output");
-  return kExitOk;
 }
 
 }  // namespace tools

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tools/formats/export_formats.h"
 #include "tools/model/cp437_codec.h"
+#include "tools/model/export_settings.h"
 
 namespace tools {
 
@@ -38,12 +38,6 @@ class Verbtool {
 
  private:
   int RunCommand(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);
-  int Export(const Options& options, std::ostream& out);
-  int Import(const Options& options, std::istream& in, std::ostream& err);
-  int Check(const Options& options, std::ostream& out);
-  int Compact(const Options& options, std::ostream& out);
-  int Find(const Options& options, std::ostream& out);
-  int Stats(const Options& options, std::ostream& out);
 
   Cp437Codec codec_;
 };

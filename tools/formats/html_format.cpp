@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "editor/verb_flags.h"
-#include "tools/formats/reader_text.h"
 #include "tools/model/dictionary_order.h"
+#include "tools/model/reader_text.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {

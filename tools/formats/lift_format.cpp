@@ -7,7 +7,7 @@
 #include <sstream>
 
 #include "editor/verb_flags.h"
-#include "tools/formats/reader_text.h"
+#include "tools/model/reader_text.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {

@@ -1,5 +1,6 @@
 #pragma once
-// One text field of the TSV form: bytes as their code page 437 glyphs, with
+// One text field with the escapes of the TSV form, which the CSV form and
+// the listings of find share: bytes as their code page 437 glyphs, with
 // backslash escapes for what a line of tab-separated text cannot hold.
 //   \\   a backslash (byte 92)
 //   \0   a zero byte

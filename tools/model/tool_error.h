@@ -6,6 +6,9 @@
 
 namespace tools {
 
+// The name that messages start with.
+inline constexpr const char* kProgram = "verbtool";
+
 // Exit statuses of verbtool.
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFindings = 1;  // check found faults, or import input is wrong

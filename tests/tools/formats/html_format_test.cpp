@@ -20,8 +20,8 @@
 #include "tests/tools/format_fixture.h"
 #include "tests/tools/tool_fixture.h"
 #include "tests/tools/xml_query.h"
-#include "tools/formats/reader_text.h"
 #include "tools/model/dictionary_order.h"
+#include "tools/model/reader_text.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/formats/reader_text.h"
+#include "tools/model/reader_text.h"
 
 #include "editor/verb_order.h"
 #include "support/trim_blanks.h"

@@ -1,0 +1,29 @@
+#include "tools/commands/check_command.h"
+
+#include <ostream>
+
+#include "console/host_files.h"
+#include "tools/commands/data_check.h"
+#include "tools/model/compact_journal.h"
+#include "tools/model/data_folder.h"
+#include "tools/model/tool_error.h"
+
+namespace tools {
+
+int RunCheck(const std::string& folder, const Cp437Codec& codec, std::ostream& out) {
+  console::HostFiles files(folder);
+  DataFolder data(files, folder);
+  const DataImage image = data.Read();
+  const auto findings = CheckImage(image, codec);
+  bool interrupted = false;
+  if (files.ModeOf(kCompactJournal) >= 0) {
+    interrupted = true;
+    out << data.Shown(kCompactJournal) << ": a compact was interrupted; run 'verbtool compact' to end it "
+        << "before the editor opens the folder\n";
+  }
+  for (const auto& finding : findings) out << "entry " << finding.entry << ": " << finding.message << "\n";
+  if (!out.flush()) throw ToolError("write error on standard output");
+  return findings.empty() && !interrupted ? kExitOk : kExitFindings;
+}
+
+}  // namespace tools

@@ -1,0 +1,26 @@
+#pragma once
+// `verbtool find`: the entries of a folder that pass every filter given, as
+// a table, tsv or json, or only how many they are.
+#include <cstddef>
+#include <iosfwd>
+#include <optional>
+#include <string>
+
+#include "tools/model/cp437_codec.h"
+
+namespace tools {
+
+struct FindQuery {
+  std::optional<std::string> verb, text, flags;  // the patterns and the flag condition given
+  std::optional<bool> deleted;                   // only marked entries, or only unmarked ones
+  bool ignore_case = false;
+  bool count = false;
+  std::string format = "table";  // table, tsv or json
+  std::size_t width = 0;         // of the table; 0: the terminal's
+};
+
+// kExitFindings when nothing matches.  Throws ToolError, for a pattern or
+// a flag condition that is not one too.
+int RunFind(const std::string& folder, const FindQuery& query, const Cp437Codec& codec, std::ostream& out);
+
+}  // namespace tools
