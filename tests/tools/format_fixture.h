@@ -2,13 +2,25 @@
 // Data for the export formats: every byte value, text that markup and
 // spreadsheets treat specially, and the entries a reader's format leaves out.
 #include <cstdint>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "common/verb_entry.h"
+#include "tools/formats/export_formats.h"
 #include "tools/model/data_image.h"
+#include "tools/model/export_source.h"
 
 namespace tools_test {
+
+// `image` in the format named, written as the program writes a folder.
+inline std::string Exported(std::string_view format, const tools::DataImage& image,
+                            const tools::ExportSettings& settings = {}) {
+  std::ostringstream out;
+  tools::FindExportFormat(format)->write(tools::ImageSource(image), tools::Cp437Codec(), settings, out);
+  return std::move(out).str();
+}
 
 inline std::string EveryByte() {
   std::string bytes;

@@ -3,7 +3,6 @@
 #include <array>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include "editor/verb_flags.h"
@@ -92,12 +91,6 @@ void WriteCsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostrea
   ForEachNotesChunk(source, [&](std::string_view chunk) {
     WriteRow(out, SectionRow(kNotesRow, CsvText(chunk, codec, TrailingBlanks::kEscape)));
   });
-}
-
-std::string WriteCsv(const DataImage& image, const Cp437Codec& codec) {
-  std::ostringstream out;
-  WriteCsvTo(ImageSource(image), codec, out);
-  return std::move(out).str();
 }
 
 bool LooksLikeCsv(std::string_view text) {

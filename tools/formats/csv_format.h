@@ -10,14 +10,12 @@
 #include <string_view>
 
 #include "tools/model/cp437_codec.h"
-#include "tools/model/data_image.h"
 #include "tools/model/export_source.h"
 #include "tools/model/import_builder.h"
 
 namespace tools {
 
 void WriteCsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out);
-std::string WriteCsv(const DataImage& image, const Cp437Codec& codec);
 // Problems go to the document's issues.  The columns may come in any order;
 // the header row says which is which.
 ImportDocument ReadCsv(std::string_view text, const Cp437Codec& codec);

@@ -6,7 +6,6 @@
 #include <memory>
 #include <string_view>
 #include <ostream>
-#include <sstream>
 
 #include "editor/verb_flags.h"
 #include "tools/model/dictionary_order.h"
@@ -172,12 +171,6 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
   }
   Drain(buffer.get(), out);
   out.write(frame.data() + cut, static_cast<std::streamsize>(frame.size() - cut));
-}
-
-std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings) {
-  std::ostringstream out;
-  WriteHtmlTo(ImageSource(image), codec, settings, out);
-  return std::move(out).str();
 }
 
 }  // namespace tools

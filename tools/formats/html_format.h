@@ -9,7 +9,6 @@
 #include <string>
 
 #include "tools/model/cp437_codec.h"
-#include "tools/model/data_image.h"
 #include "tools/model/export_settings.h"
 #include "tools/model/export_source.h"
 
@@ -21,6 +20,5 @@ inline constexpr const char* kHtmlTitle = "Verb dictionary";
 // settings.meta_lang; both must pass IsLanguageTag.
 void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out);
-std::string WriteHtml(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings);
 
 }  // namespace tools

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <ostream>
-#include <sstream>
 
 #include "editor/verb_flags.h"
 #include "tools/formats/json_reader.h"
@@ -149,12 +148,6 @@ void WriteJsonTo(const ExportSource& source, const Cp437Codec& codec, std::ostre
     first = false;
   });
   out << (first ? "]\n}\n" : "\n  ]\n}\n");
-}
-
-std::string WriteJson(const DataImage& image, const Cp437Codec& codec) {
-  std::ostringstream out;
-  WriteJsonTo(ImageSource(image), codec, out);
-  return std::move(out).str();
 }
 
 ImportDocument ReadJson(std::string_view text, const Cp437Codec& codec) {

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <ostream>
-#include <sstream>
 
 #include "editor/verb_flags.h"
 #include "tools/model/reader_text.h"
@@ -109,12 +108,6 @@ void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const Expo
   }
   xml.End();
   xml.Finish(out);
-}
-
-std::string WriteLift(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings) {
-  std::ostringstream out;
-  WriteLiftTo(ImageSource(image), codec, settings, out);
-  return std::move(out).str();
 }
 
 }  // namespace tools

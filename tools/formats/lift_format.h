@@ -6,7 +6,6 @@
 #include <string>
 
 #include "tools/model/cp437_codec.h"
-#include "tools/model/data_image.h"
 #include "tools/model/export_settings.h"
 #include "tools/model/export_source.h"
 
@@ -20,6 +19,5 @@ inline constexpr const char* kLiftPartOfSpeech = "Verb";
 // settings.meta_lang; both must pass IsLanguageTag.
 void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out);
-std::string WriteLift(const DataImage& image, const Cp437Codec& codec, const ExportSettings& settings);
 
 }  // namespace tools

@@ -1,7 +1,6 @@
 #include "tools/formats/tsv_format.h"
 
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include "editor/verb_flags.h"
@@ -70,12 +69,6 @@ void WriteTsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostrea
     line += '\n';
     out << line;
   });
-}
-
-std::string WriteTsv(const DataImage& image, const Cp437Codec& codec) {
-  std::ostringstream out;
-  WriteTsvTo(ImageSource(image), codec, out);
-  return std::move(out).str();
 }
 
 ImportDocument ReadTsv(std::string_view text, const Cp437Codec& codec) {

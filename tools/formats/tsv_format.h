@@ -6,13 +6,11 @@
 #include <string_view>
 
 #include "tools/model/cp437_codec.h"
-#include "tools/model/data_image.h"
 #include "tools/model/export_source.h"
 #include "tools/model/import_builder.h"
 
 namespace tools {
 
-std::string WriteTsv(const DataImage& image, const Cp437Codec& codec);
 // The same, written as it goes.
 void WriteTsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out);
 // Problems go to the document's issues.

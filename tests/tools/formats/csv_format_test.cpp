@@ -50,7 +50,7 @@ TEST(CsvFormatTest, ReadingTheExportGivesBackBothFilesByteForByte) {
   const tools::Cp437Codec codec;
   for (const auto& fixture : Fixtures()) {
     SCOPED_TRACE(fixture.name);
-    const std::string csv = tools::WriteCsv(fixture.image, codec);
+    const std::string csv = tools_test::Exported("csv", fixture.image);
     std::vector<tools::ImportIssue> issues;
     const tools::DataImage back = ReadBack(csv, issues);
     ASSERT_TRUE(issues.empty()) << IssueText(issues);
@@ -65,7 +65,7 @@ TEST(CsvFormatTest, ReadingTheExportGivesBackBothFilesByteForByte) {
 TEST(CsvFormatTest, EveryRowHoldsOneFieldPerColumnAndNoFormula) {
   const tools::Cp437Codec codec;
   const tools::DataImage image = tools_test::AwkwardImage();
-  const std::string csv = tools::WriteCsv(image, codec);
+  const std::string csv = tools_test::Exported("csv", image);
   ASSERT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
   std::vector<tools::CsvProblem> problems;
   const auto records = tools::SplitCsv(std::string_view(csv).substr(3), problems);
@@ -107,7 +107,7 @@ TEST(CsvFormatTest, ReadsColumnsInAnyOrderAndForgivingLayout) {
   const tools::DataImage expected =
       Image({Entry("gehen", 1, 1, 20, "to go"), Entry("kommen", 5, 0, 0, "")}, expected_notes);
   const std::vector<std::pair<const char*, std::string>> cases = {
-      {"as written", tools::WriteCsv(expected, tools::Cp437Codec())},
+      {"as written", tools_test::Exported("csv", expected)},
       {"reordered, LF, no mark",
        "definition,note,verb,entry,flags,letters,notestart,notelength\n"
        "to go,,gehen,1,1,A,1,20\n"

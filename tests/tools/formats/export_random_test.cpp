@@ -13,10 +13,9 @@
 #include <random>
 #include <string>
 
+#include "tests/tools/format_fixture.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/formats/csv_format.h"
-#include "tools/formats/html_format.h"
-#include "tools/formats/lift_format.h"
 
 namespace {
 
@@ -69,13 +68,13 @@ TEST(ExportRandomTest, RandomDataComesBackAndGivesWellFormedMarkup) {
     SCOPED_TRACE("round " + std::to_string(round));
     const tools::DataImage image = RandomImage(random);
 
-    tools::ImportDocument document = tools::ReadCsv(tools::WriteCsv(image, codec), codec);
+    tools::ImportDocument document = tools::ReadCsv(tools_test::Exported("csv", image), codec);
     const tools::DataImage back = tools::BuildImage(document);
     ASSERT_TRUE(document.issues.empty()) << document.issues.front().line << ": " << document.issues.front().message;
     ASSERT_TRUE(back.VerbListBytes() == image.VerbListBytes());
     ASSERT_TRUE(back.notes == image.notes);
 
-    const std::string lift = tools::WriteLift(image, codec, {});
+    const std::string lift = tools_test::Exported("lift", image);
     std::unique_ptr<xmlDoc, DocFree> xml(xmlReadMemory(lift.data(), static_cast<int>(lift.size()), "x.lift", nullptr,
                                                        XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     ASSERT_TRUE(xml) << "LIFT not well-formed";
@@ -85,7 +84,7 @@ TEST(ExportRandomTest, RandomDataComesBackAndGivesWellFormedMarkup) {
       ASSERT_EQ(xmlRelaxNGValidateDoc(validation.get(), xml.get()), 0) << lift;
     }
 
-    const std::string page = tools::WriteHtml(image, codec, {});
+    const std::string page = tools_test::Exported("html", image);
     std::unique_ptr<xmlDoc, DocFree> html(htmlReadMemory(page.data(), static_cast<int>(page.size()), "x.html",
                                                          "UTF-8", HTML_PARSE_NONET | HTML_PARSE_NOERROR |
                                                                       HTML_PARSE_NOWARNING));
@@ -100,7 +99,7 @@ TEST(ExportRandomTest, DamagedCsvIsReadOrReported) {
   const tools::Cp437Codec codec;
   std::mt19937 random(4180);
   for (int round = 0; round < 2000; ++round) {
-    std::string csv = tools::WriteCsv(RandomImage(random), codec);
+    std::string csv = tools_test::Exported("csv", RandomImage(random));
     const auto edits = 1 + random() % 4;
     for (std::size_t e = 0; e < edits && !csv.empty(); ++e) {
       const std::size_t at = random() % csv.size();

@@ -50,7 +50,7 @@ TEST(HtmlFormatTest, ShowsEachEntryWithItsFlagsDefinitionAndNote) {
           Entry("<script>x()</script>", 8192, 23, 32, "a & b < c > d \"e\" 'f'"),
       },
       "Perfekt: ist gegangen.<img src=x onerror=alert(1)>  \x01\x84");
-  const std::string page = tools::WriteHtml(image, tools::Cp437Codec(), {"de-AT", "en-GB"});
+  const std::string page = tools_test::Exported("html", image, {"de-AT", "en-GB"});
   const Doc doc = ParseHtml(page);
   ASSERT_TRUE(doc);
   EXPECT_EQ(Select(doc.get(), "//article/h2"),
@@ -78,7 +78,7 @@ TEST(HtmlFormatTest, ShowsEachEntryWithItsFlagsDefinitionAndNote) {
 // Self-contained: no element points at another file or address, and the
 // page says how to print: A4, two columns, entries kept whole.
 TEST(HtmlFormatTest, NeedsNoOtherFileAndCarriesItsPrintStyle) {
-  const std::string page = tools::WriteHtml(tools_test::AwkwardImage(), tools::Cp437Codec(), {});
+  const std::string page = tools_test::Exported("html", tools_test::AwkwardImage());
   const Doc doc = ParseHtml(page);
   ASSERT_TRUE(doc);
   EXPECT_TRUE(Select(doc.get(), "//@src | //@href | //link | //script | //iframe | //object | //img").empty());
@@ -103,7 +103,7 @@ TEST(HtmlFormatTest, NeedsNoOtherFileAndCarriesItsPrintStyle) {
 TEST(HtmlFormatTest, EveryAwkwardTextComesBackAsText) {
   const tools::Cp437Codec codec;
   const tools::DataImage image = tools_test::AwkwardImage();
-  const Doc doc = ParseHtml(tools::WriteHtml(image, codec, {}));
+  const Doc doc = ParseHtml(tools_test::Exported("html", image));
   ASSERT_TRUE(doc);
   const auto definitions = Select(doc.get(), "//article/p[@class='definition']");
   for (const auto& record : image.entries) {
@@ -149,7 +149,7 @@ TEST(HtmlFormatTest, OrderIsTheEditorsExitPass) {
     std::vector<std::string> verbs;
     for (const auto& record : expected)
       if (tools::IsReadersEntry(record)) verbs.push_back(tools::ReaderText(record.Verb, tools::Cp437Codec()));
-    EXPECT_EQ(Headwords(tools::WriteHtml(Image(entries, ""), tools::Cp437Codec(), {})), verbs);
+    EXPECT_EQ(Headwords(tools_test::Exported("html", Image(entries, ""))), verbs);
   }
 }
 

@@ -82,7 +82,7 @@ TEST(LiftFormatTest, ValidAgainstTheSchemaWhateverTheDataHolds) {
   for (const auto& [name, image] : cases) {
     for (const auto& language : languages) {
       SCOPED_TRACE(std::string(name) + " " + language.lang + "/" + language.meta_lang);
-      const std::string lift = tools::WriteLift(image, tools::Cp437Codec(), language);
+      const std::string lift = tools_test::Exported("lift", image, language);
       const Doc doc = Parse(lift);
       ASSERT_TRUE(doc) << "not well-formed";
       EXPECT_TRUE(schema.Valid(doc.get()));
@@ -100,7 +100,7 @@ TEST(LiftFormatTest, EntriesCarryTheVerbDefinitionNoteAndSetFlags) {
           Entry("sein", 0, 200, 5, ""),
       },
       "Perfekt: ist gegangen.  ]]> &amp; \x01\r\n");
-  const std::string lift = tools::WriteLift(image, tools::Cp437Codec(), {"de-AT", "en-US"});
+  const std::string lift = tools_test::Exported("lift", image, {"de-AT", "en-US"});
   const Doc doc = Parse(lift);
   ASSERT_TRUE(doc) << lift;
   EXPECT_EQ(Select(doc.get(), "/lift/entry/@id"), (std::vector<std::string>{"entry-1", "entry-4", "entry-5"}));
