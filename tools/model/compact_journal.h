@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "editor/compact_journal_name.h"
+
 namespace tools {
 
-inline constexpr const char* kCompactJournal = "verbtool-compact.journal";
+// Its name is the editor's, which refuses a folder that holds it.
+using editor::kCompactJournal;
 
 struct CompactJournal {
   uint64_t old_list_size = 0;  // the verb list being replaced
