@@ -7,12 +7,17 @@
 #   VERBED_BIN          measure this binary instead of building one
 #   BENCH_BUILD         build folder (default build-bench, optimised)
 #   BENCH_ARGS          extra options for bench/harness/run_bench.py,
-#                       e.g. "--keys 300 --idle-seconds 3" for a quick run
+#                       e.g. "--keys 300 --idle-seconds 3"
+#   BENCH_QUICK=1       a quick look: fewer keys, runs and repetitions, no
+#                       verbtool sections (about a fifth of the full run)
+#   BENCH_CPUS          run everything on these CPUs (taskset -c list, e.g.
+#                       "8-11"), away from the rest of a busy machine
 #   SORT_BENCH_ARGS     "skip" leaves the record-sort benchmark out
 # Arguments go to the record-sort benchmark program, e.g.
 #   bash bench/run.sh --benchmark_filter=32767
 # (default: --benchmark_min_time=0.05 --benchmark_color=false).
 set -uo pipefail
+started=$SECONDS
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source_dir="$(dirname "$here")"
 build_dir="${BENCH_BUILD:-$source_dir/build-bench}"
@@ -82,23 +87,44 @@ if [ -z "$verbed" ]; then
   fi
 fi
 version="$(git -C "$source_dir" describe --always --dirty 2>/dev/null || echo unknown)"
+quick="${BENCH_QUICK:-}"
+[ "$quick" = 0 ] && quick=
+pin=()
+if [ -n "${BENCH_CPUS:-}" ]; then
+  if command -v taskset >/dev/null 2>&1; then
+    pin=(taskset -c "$BENCH_CPUS")
+  else
+    echo "taskset is missing (util-linux): BENCH_CPUS ignored" >&2
+  fi
+fi
+gbench_time=--benchmark_min_time=0.05
+[ -n "$quick" ] && gbench_time=--benchmark_min_time=0.01
+
+# --- lookup against list size, in process (Google Benchmark) ----------------
+lookup_bench=()
+if [ "$have_gbench" = ON ] && [ -f "$build_dir/CMakeCache.txt" ] \
+   && cmake --build "$build_dir" --target bench_verb_lookup >>"$log" 2>&1; then
+  lookup_bench=(--lookup-bench "$build_dir/bench/bench_verb_lookup")
+else
+  echo "in-process lookup benchmark skipped (needs libbenchmark-dev and a build; see $log)" >&2
+fi
 
 # --- verbed, vim and nano on the pseudo-terminal -----------------------------
 export PYTHONDONTWRITEBYTECODE=1
 # shellcheck disable=SC2086  # BENCH_ARGS is a list of options
-"$python" "$here/harness/run_bench.py" --verbed "$verbed" --verbed-version "$version" \
-  --out "$here/results.md" ${BENCH_ARGS:-}
+"${pin[@]}" "$python" "$here/harness/run_bench.py" --verbed "$verbed" --verbed-version "$version" \
+  --out "$here/results.md" "${lookup_bench[@]}" ${quick:+--quick} ${BENCH_ARGS:-}
 status=$?
 
 # --- record sort (Google Benchmark) ------------------------------------------
 sort_args=("$@")
-[ ${#sort_args[@]} -gt 0 ] || sort_args=(--benchmark_min_time=0.05 --benchmark_color=false)
+[ ${#sort_args[@]} -gt 0 ] || sort_args=("$gbench_time" --benchmark_color=false)
 if [ "${SORT_BENCH_ARGS:-}" != skip ]; then
   if [ "$have_gbench" = ON ] && [ -f "$build_dir/CMakeCache.txt" ] \
      && cmake --build "$build_dir" --target bench_record_sort >>"$log" 2>&1; then
     echo
     echo "record sort:"
-    "$build_dir/bench/bench_record_sort" "${sort_args[@]}" | tee "$build_dir/record_sort.txt"
+    "${pin[@]}" "$build_dir/bench/bench_record_sort" "${sort_args[@]}" | tee "$build_dir/record_sort.txt"
     {
       echo
       echo "## Record sort (Google Benchmark)"
@@ -112,18 +138,21 @@ if [ "${SORT_BENCH_ARGS:-}" != skip ]; then
   fi
 fi
 # --- verbtool on the largest files -------------------------------------------
-if [ -f "$build_dir/CMakeCache.txt" ] && cmake --build "$build_dir" --target verbtool >>"$log" 2>&1 \
+if [ -n "$quick" ]; then
+  echo "verbtool sections skipped (quick mode)"
+  { echo; echo "## verbtool"; echo; echo "Not measured in the quick mode."; } >>"$here/results.md"
+elif [ -f "$build_dir/CMakeCache.txt" ] && cmake --build "$build_dir" --target verbtool >>"$log" 2>&1 \
    && [ -x /usr/bin/time ]; then
   echo
   echo "verbtool on the largest files:"
-  "$python" "$here/verbtool/large_files.py" --verbtool "$build_dir/verbtool" --out "$build_dir/verbtool.md" \
+  "${pin[@]}" "$python" "$here/verbtool/large_files.py" --verbtool "$build_dir/verbtool" --out "$build_dir/verbtool.md" \
     && { echo; cat "$build_dir/verbtool.md"; } >>"$here/results.md"
   # verbtool's own speed benchmark (find and export against cat, compact,
   # notes without line breaks).
   if [ -f "$here/verbtool/verbtool_bench.py" ]; then
     echo
     echo "verbtool speed:"
-    "$python" "$here/verbtool/verbtool_bench.py" --verbtool "$build_dir/verbtool" | tee "$build_dir/verbtool_speed.md"
+    "${pin[@]}" "$python" "$here/verbtool/verbtool_bench.py" --verbtool "$build_dir/verbtool" | tee "$build_dir/verbtool_speed.md"
     { echo; sed 's/^# /## /;t;s/^## /### /' "$build_dir/verbtool_speed.md"; } >>"$here/results.md"
   fi
 else
@@ -139,7 +168,7 @@ for target in bench_save_cost; do
      && cmake --build "$build_dir" --target "$target" >>"$log" 2>&1 && [ -x "$build_dir/bench/$target" ]; then
     echo
     echo "$target:"
-    "$build_dir/bench/$target" --benchmark_min_time=0.05 --benchmark_color=false | tee "$build_dir/$target.txt"
+    "${pin[@]}" "$build_dir/bench/$target" "$gbench_time" --benchmark_color=false | tee "$build_dir/$target.txt"
     { echo; echo "## $target (Google Benchmark)"; echo; echo '```'; cat "$build_dir/$target.txt"; echo '```'; } \
       >>"$here/results.md"
   else
@@ -148,5 +177,7 @@ for target in bench_save_cost; do
   fi
 done
 
-echo "report: $here/results.md"
+elapsed=$((SECONDS - started))
+{ echo; echo "The whole run (build included) took $elapsed s."; } >>"$here/results.md"
+echo "report: $here/results.md (the whole run took $elapsed s)"
 exit $status

@@ -79,11 +79,7 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
         # for the verb, of the same length.  Random hits show screens that
         # change more or less than the last entry's, which moves their time
         # whatever the search costs; the twin does not.
-        verbs = [e["verb"] for e in dictgen.make_entries(n)]
-        # From the middle on, so that its verb shares no more letters with
-        # entry 1's than the last entry's does.
-        twin = next((i for i in list(range(n // 2, n - 2)) + list(range(1, n // 2))
-                     if len(verbs[i]) == len(verbs[-1])), n // 2)
+        twin = _twin_of_last(n)
         entries = dictgen.write_dictionary(folder, n, last_twin=twin)
         session = _start(verbed, folder, quiet_ms)
         try:
@@ -158,6 +154,200 @@ def measure_lookup(verbed, workdir, sizes=LOOKUP_SIZES, lookups=40, quiet_ms=5.0
     return rows
 
 
+FIRST_LOOKUP_SIZE = 32767  # the most entries a list holds: no miss is measured here
+
+
+def probes_find(verbs, index):
+    """Whether the editor's probe sequence (halving steps over the sorted
+    list, the last entry never probed) reaches entry index (0-based) of
+    verbs, a list of verb texts: a hit needs no exact pass."""
+    field = lambda v: v.encode("latin-1").ljust(24, b" ")[:24]
+    target = field(verbs[index])
+    count = len(verbs)
+    position = count // 2
+    step = max(position // 2, 1)
+    passes_at_one = 0
+    while True:
+        position = max(min(position, count - 1), 1)
+        stored = field(verbs[position - 1])
+        if stored == target:
+            return position - 1 == index
+        trimmed = stored.rstrip(b" \0")
+        if target < trimmed:
+            position -= step
+        elif target > trimmed:
+            position += step
+        step = step // 2 + 1 if step % 2 else step // 2
+        if step == 1:
+            passes_at_one += 1
+        if passes_at_one > 3:
+            return False
+
+
+def _twin_of_last(n):
+    """An entry for the last one to copy: a hit (the probes reach it) with a
+    verb of the same length, from the middle on (so that it shares no more
+    letters with entry 1's than the last entry's does)."""
+    verbs = [e["verb"] for e in dictgen.make_entries(n)]
+    return next(i for i in list(range(n // 2, n - 2)) + list(range(1, n // 2))
+                if len(verbs[i]) == len(verbs[-1]) and probes_find(verbs, i))
+
+
+def measure_first_lookup(verbed, workdir, n=FIRST_LOOKUP_SIZE, starts=20, quiet_ms=5.0, log=print):
+    """The first lookup of a run, each in a fresh start of verbed on a list
+    of n entries: the last entry (the probes never reach it: the exact pass
+    finds it) and its twin (a hit with the same screen but for the verb),
+    taking turns start by start.  F3 goes as soon as the first screen is
+    complete (quiet for quiet_ms); timed from Enter until the entry is
+    painted."""
+    twin = _twin_of_last(n)
+    template = tempfile.mkdtemp(prefix="first-%d-" % n, dir=workdir)
+    entries = dictgen.write_dictionary(template, n, last_twin=twin)
+    times = {"twin": [], "last": []}
+    nbytes = {"twin": [], "last": []}
+    not_shown = 0
+    try:
+        for k in range(2 * starts):
+            kind = ("twin", "last")[k % 2]
+            target = entries[twin] if kind == "twin" else entries[-1]
+            folder = tempfile.mkdtemp(prefix="start-", dir=workdir)
+            for name in ("verblist.vrb", "Verbnote.vrb"):
+                shutil.copy(os.path.join(template, name), folder)
+            session = _start(verbed, folder, quiet_ms)
+            try:
+                d = target["definition"][:30]
+                r = _lookup(session, target["verb"],
+                            lambda s, v=target["verb"]: s.text(1).startswith(v + " ") and d in s.text(20))
+                not_shown += 0 if r.complete else 1
+                times[kind].append(r.latency_ns)
+                nbytes[kind].append(r.nbytes)
+            finally:
+                session.kill()
+                shutil.rmtree(folder, ignore_errors=True)
+    finally:
+        shutil.rmtree(template, ignore_errors=True)
+    ratio = stats.paired_ratio([times["last"]], [times["twin"]])
+    row = {"n": n, "starts": starts, "twin_ns": stats.median(times["twin"]),
+           "last_ns": stats.median(times["last"]), "twin_p90_ns": stats.percentile(times["twin"], 90),
+           "last_p90_ns": stats.percentile(times["last"], 90), "ratio": ratio,
+           "bytes": {kind: stats.median(b) for kind, b in nbytes.items()}, "not_shown": not_shown}
+    log("  first lookup n=%d, %d fresh starts each: last entry %s us, its twin %s us (%.2fx, %.2f-%.2f)%s" % (
+        n, starts, stats.us(row["last_ns"]), stats.us(row["twin_ns"]), ratio[0], ratio[1], ratio[2],
+        "  %d lookups did not show the entry" % not_shown if not_shown else ""))
+    return row
+
+
+def render_first_lookup(row):
+    b = row["bytes"]
+    ratio, low, high = row["ratio"]
+    return "\n".join([
+        "### First lookup of a run (fresh starts, {:,} entries)\n".format(row["n"]),
+        "Each start of verbed makes one lookup, F3, the verb, Enter, timed from Enter until the entry is "
+        "painted; %d starts each, the two kinds taking turns, F3 sent as soon as the first screen is complete "
+        "(quiet for 5 ms).  "
+        "Last entry: out of the probes' reach, so only the exact pass finds it, which needs every verb of "
+        "the list (read into an index after the first screen, before the first key).  Twin: a hit whose "
+        "entry shows what the last entry shows but for a verb of the same length." % row["starts"],
+        "",
+        "| entries | twin, a hit (us) | p90 | last entry (us) | p90 | last / twin (95% interval) | bytes: twin / last | lookups not shown |",
+        "|---:|---:|---:|---:|---:|---|---|---:|",
+        "| %d | %s | %s | %s | %s | %.2fx (%.2f-%.2f) | %g / %g | %d |" % (
+            row["n"], stats.us(row["twin_ns"]), stats.us(row["twin_p90_ns"]), stats.us(row["last_ns"]),
+            stats.us(row["last_p90_ns"]), ratio, low, high, b["twin"], b["last"], row["not_shown"]),
+        "",
+    ])
+
+
+# ----- in process (Google Benchmark) ---------------------------------------
+
+LOOKUP_KINDS = [
+    ("BM_Hit", "hit (index built)"),
+    ("BM_HitCold", "hit before the first exact pass (probes read the file)"),
+    ("BM_Last", "last entry (exact pass, index built)"),
+    ("BM_FirstLast", "first exact pass of a run (builds the index)"),
+    ("BM_Miss", "missing verb (both passes fail; appended)"),
+]
+
+
+def parse_lookup_benchmark(text):
+    """Google Benchmark's JSON output of bench_verb_lookup: {kind: {entries:
+    [time in ns of each repetition]}}."""
+    import json
+    data = json.loads(text)
+    out = {}
+    for b in data.get("benchmarks", []):
+        if b.get("run_type", "iteration") != "iteration" or b.get("error_occurred"):
+            continue
+        parts = b.get("run_name", b["name"]).split("/")
+        kind, n = parts[0], int(parts[1])
+        scale = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}[b.get("time_unit", "ns")]
+        out.setdefault(kind, {}).setdefault(n, []).append(b["real_time"] * scale)
+    return out
+
+
+def measure_lookup_in_process(binary, repetitions=5, min_time=0.1, log=print):
+    """Runs bench_verb_lookup; returns parse_lookup_benchmark's result."""
+    import subprocess
+    argv = [binary, "--benchmark_format=json", "--benchmark_repetitions=%d" % repetitions,
+            "--benchmark_min_time=%g" % min_time]
+    workdir = tempfile.mkdtemp(prefix="lookup-bench-")
+    try:
+        run = subprocess.run(argv, capture_output=True, text=True, cwd=workdir, timeout=1800)
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+    if run.returncode != 0:
+        raise GrowthError("%s failed (%d): %s" % (binary, run.returncode, run.stderr.strip()[-500:]))
+    result = parse_lookup_benchmark(run.stdout)
+    for kind, _ in LOOKUP_KINDS:
+        if kind in result:
+            log("  in process %-13s %s" % (kind, ", ".join(
+                "n=%d %s us" % (n, stats.us(stats.median(t))) for n, t in sorted(result[kind].items()))))
+    return result
+
+
+def lookup_growth(result):
+    """Per kind: (smallest n, largest n, (ratio, low, high)) of nlogn_ratio."""
+    out = {}
+    for kind, _ in LOOKUP_KINDS:
+        sizes = sorted(result.get(kind, {}))
+        if len(sizes) >= 2:
+            n0, n1 = sizes[0], sizes[-1]
+            out[kind] = (n0, n1, stats.growth_ratio(result[kind][n0], result[kind][n1], n0, n1))
+    return out
+
+
+def render_in_process(result):
+    if not result:
+        return ""
+    # Columns by rank of size: the miss's largest list is a little shorter.
+    columns = max((sorted(t) for t in result.values()), key=len)
+    out = ["### Lookup in process (Google Benchmark, `bench_verb_lookup`)\n",
+           "The search alone, without the terminal: `FindOrAddVerb` on a list opened as the editor opens it "
+           "(a real file).  Microseconds a lookup, median of the repetitions (in brackets the lowest and "
+           "highest).  A missing verb is appended, so its list grows by 400 entries during the measurement "
+           "and its largest size leaves room for them.",
+           "",
+           "| kind | %s | growth: (t ratio)/(n log n ratio), 95%% interval |" % " | ".join(
+               "{:,} entries".format(n) for n in columns),
+           "|---|%s---|" % ("---:|" * len(columns))]
+    growth = lookup_growth(result)
+    for kind, label in LOOKUP_KINDS:
+        if kind not in result:
+            continue
+        cells = []
+        for column, n in zip(columns, sorted(result[kind])):
+            t = result[kind][n]
+            cells.append("%s (%s-%s)%s" % (stats.us(stats.median(t)), stats.us(min(t)), stats.us(max(t)),
+                                           "" if n == column else " at {:,}".format(n)))
+        cells += [""] * (len(columns) - len(cells))
+        g = growth.get(kind)
+        gcell = "{:.4f} ({:.4f}-{:.4f}), {:,} to {:,} entries".format(g[2][0], g[2][1], g[2][2], g[0], g[1]) \
+            if g else ""
+        out.append("| %s | %s | %s |" % (label, " | ".join(cells), gcell))
+    out.append("")
+    return "\n".join(out)
+
+
 def _check_pass_result(folder, n):
     with open(os.path.join(folder, "verblist.vrb"), "rb") as f:
         data = f.read()
@@ -204,6 +394,7 @@ def measure_exit_pass(verbed, workdir, sizes=PASS_SIZES, runs=5, quiet_ms=5.0, l
                 shutil.rmtree(folder, ignore_errors=True)
         rows.append({
             "n": n,
+            "times": times,
             "median_ns": stats.median(times),
             "max_ns": max(times),
             "floor_ns": stats.median(floors),

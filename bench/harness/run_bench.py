@@ -31,7 +31,7 @@ from min_update import smallest_update  # noqa: E402
 from pty_session import PtySession, ProgramExited, _now  # noqa: E402
 
 WARMUP_KEYS = 20
-DICT_ENTRIES = 2000      # key runs and start-up: large enough that paging never ends
+DICT_ENTRIES = 32767     # key runs, idle and start-up: the most entries a list holds
 PAGING_LINES = 30000     # vim and nano page through this many lines
 
 
@@ -123,26 +123,28 @@ def smoke_test(prog, ws, quiet_ms):
 # ----- keystroke rows --------------------------------------------------------
 
 # (row title, {program: (scenario, file to open, files to copy)})
+_LIST = "{:,}-entry list".format(DICT_ENTRIES)
 KEY_ROWS = [
-    ("Typing a character (verbed F1 field editor; vim insert; nano)", {
+    ("Typing a character (verbed F1 field editor on a %s; vim insert; nano)" % _LIST, {
         "floor": (sc.floor_letter, None, []),
         "verbed": (sc.verbed_type, None, []),
         "vim": (sc.vim_typing, "new.txt", []),
         "nano": (sc.typing, "new.txt", []),
     }),
-    ("Cursor right (verbed field editor; vim, nano on a text line)", {
+    ("Cursor right (verbed field editor on a %s; vim, nano on a text line of a %d-line file)" % (
+        _LIST, PAGING_LINES), {
         "floor": (sc.floor_right, None, []),
         "verbed": (sc.verbed_cursor, None, []),
         "vim": (sc.vim_cursor, "paging.txt", ["paging.txt"]),
         "nano": (sc.nano_cursor, "paging.txt", ["paging.txt"]),
     }),
-    ("Next entry (verbed Enter; vim, nano PageDown)", {
+    ("Next entry (verbed Enter on a %s; vim, nano PageDown in a %d-line file)" % (_LIST, PAGING_LINES), {
         "floor": (sc.floor_enter, None, []),
         "verbed": (sc.verbed_page, None, []),
         "vim": (sc.paging, "paging.txt", ["paging.txt"]),
         "nano": (sc.paging, "paging.txt", ["paging.txt"]),
     }),
-    ("Flag toggle (verbed a; vim ~ flips one letter)", {
+    ("Flag toggle (verbed a on a %s; vim ~ flips one letter)" % _LIST, {
         "floor": (sc.floor_letter, None, []),
         "verbed": (sc.verbed_flag, None, []),
         "vim": (sc.vim_toggle, "toggle.txt", ["toggle.txt"]),
@@ -230,9 +232,12 @@ class _RowRun:
         lat = [s[0] for s in self.samples]
         nbytes = [s[1] for s in self.samples]
         cpu = [s[4] for s in self.samples if s[4] is not None]
+        if len(cpu) != len(lat):
+            cpu = []  # schedstat missing for some keys: no pairs
         writes = [s[5] for s in self.samples if s[5] is not None]
         return {
             "lat": lat,
+            "cpu": cpu,
             "writes_median": stats.median(writes) if writes else None,
             "writes_max": max(writes) if writes else None,
             "late": self.late,
@@ -249,9 +254,10 @@ class _RowRun:
         }
 
 
-def run_row(per_prog, progs, ws, count, quiet_ms, late_ms, late_every, chunk=50):
-    """All programs of a row run side by side, taking turns every chunk keys,
-    so that a change of load on the machine falls on all of them alike."""
+def run_row(per_prog, progs, ws, count, quiet_ms, late_ms, late_every, chunk=1):
+    """All programs of a row run side by side, taking turns every chunk keys
+    (every key by default), so that a change of load on the machine falls on
+    all of them alike, and the k-th keys of two programs make a pair."""
     runs = {}
     for name, (scenario, file_name, copy) in per_prog.items():
         if not progs[name].skip_reason:
@@ -277,13 +283,21 @@ def pool_rounds(rounds):
     if not good:
         return rounds[0] if rounds else {"error": "not run"}
     lat = [x for d in good for x in d["lat"]]
+    # Per round, in the order measured (empty for a failed round, so that
+    # round r of one program still meets round r of another).
+    pooled_rounds = {
+        "round_lat": [d.get("lat", []) for d in rounds],
+        "round_cpu": [d.get("cpu", []) for d in rounds],
+    }
     pooled = {
+        **pooled_rounds,
         "keys": len(lat),
         "rounds": len(good),
         "median_ns": stats.median(lat),
         "p99_ns": stats.percentile(lat, 99),
         "round_medians": [d["median_ns"] for d in good],
-        "round_p99s": [d["p99_ns"] for d in good],
+        # Aligned with the rounds: None where the round failed.
+        "round_p99s": [d.get("p99_ns") for d in rounds],
         "first_median_ns": stats.median([d["first_median_ns"] for d in good]),
         "cpu_median_ns": stats.median([d["cpu_median_ns"] for d in good if d["cpu_median_ns"] is not None])
         if any(d["cpu_median_ns"] is not None for d in good) else None,
@@ -347,21 +361,41 @@ def measure_idle(progs, ws, seconds, quiet_ms):
     return results
 
 
-def measure_startup(prog, ws, runs, quiet_ms):
-    times = []
-    rss = []
-    file_name = None if prog.name == "verbed" else "dict.txt"
+def measure_startups(progs, ws, runs, quiet_ms):
+    """Start-up of each program, the programs taking turns run by run (so
+    that run i of two programs makes a pair)."""
+    times = {}
+    rss = {}
+    after = {}
+    names = [n for n, p in progs.items() if not p.skip_reason and n != "floor"]
     for _ in range(runs):
-        session, ok, elapsed = start(prog, ws, file_name, quiet_ms,
-                                     [] if prog.name == "verbed" else ["dict.txt"])
-        session.kill()
-        if ok:
-            times.append(elapsed)
-            rss.append(session.hwm_kb)
-    if not times:
-        return {"error": "no first screen"}
-    return {"median_ns": stats.median(times), "p90_ns": stats.percentile(times, 90),
-            "min_ns": min(times), "runs": len(times), "hwm_kb": max(rss)}
+        for name in names:
+            prog = progs[name]
+            file_name = None if name == "verbed" else "dict.txt"
+            session, ok, elapsed = start(prog, ws, file_name, quiet_ms, [] if name == "verbed" else ["dict.txt"])
+            if ok:
+                # All the CPU of the start-up, what the program does after
+                # its first screen before the first key included (verbed
+                # reads its verbs into an index then).
+                session.drain(30.0)
+                cpu = session.cpu_ns()
+                if cpu is not None:
+                    after.setdefault(name, []).append(cpu)
+            session.kill()
+            times.setdefault(name, []).append(elapsed if ok else None)
+            if ok:
+                rss.setdefault(name, []).append(session.hwm_kb)
+    results = {}
+    for name in names:
+        good = [t for t in times[name] if t is not None]
+        if not good:
+            results[name] = {"error": "no first screen"}
+            continue
+        results[name] = {"median_ns": stats.median(good), "p90_ns": stats.percentile(good, 90),
+                         "min_ns": min(good), "runs": len(good), "hwm_kb": max(rss[name]),
+                         "times": times[name],
+                         "after_cpu_ns": stats.median(after[name]) if after.get(name) else None}
+    return results
 
 
 # ----- report ----------------------------------------------------------------
@@ -394,6 +428,30 @@ def _cell(d, key, fmt):
 
 
 
+def _ratio_text(r):
+    return "?" if r is None else "%.2fx (%.2f-%.2f)" % r
+
+
+def add_ratios(key_results):
+    """Each program's ratios over the floor (latency and CPU per key) and
+    over vim (latency), with their intervals over the pairs of keys."""
+    for _, res in key_results:
+        f, w = res.get("floor"), res.get("vim")
+        for name, d in res.items():
+            if name == "floor" or "error" in d:
+                continue
+            if f and "error" not in f:
+                lat = stats.paired_ratio(d["round_lat"], f["round_lat"])
+                cpu = None
+                if any(d["round_cpu"]) and any(f["round_cpu"]):
+                    cpu = stats.paired_ratio(d["round_cpu"], f["round_cpu"])
+                d["vs_floor"] = (lat, cpu)
+            else:
+                d["vs_floor"] = (None, None)
+            if name != "vim" and w and "error" not in w:
+                d["vs_vim"] = stats.paired_ratio(d["round_lat"], w["round_lat"])
+
+
 def key_table(out, key_results, names, cell, short_titles=False):
     """One row per key and one column per program; `cell` formats a result."""
     out.append("| Key | %s |" % " | ".join(names))
@@ -408,8 +466,13 @@ def key_table(out, key_results, names, cell, short_titles=False):
 def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed_s, extra_md=""):
     names = ["floor", "verbed", "vim", "nano"]
     out = ["# verbed benchmark results", ""]
-    out.append("Generated by `bash bench/run.sh` on %s in %.0f s. Machine: %s, %d CPUs, Linux %s." % (
+    out.append("Generated by `bash bench/run.sh`%s on %s in %.0f s. Machine: %s, %d CPUs, Linux %s." % (
+        " in its quick mode (a quick look: fewer keys and runs, wider intervals)" if args.quick else "",
         time.strftime("%Y-%m-%d %H:%M"), elapsed_s, _cpu_model(), os.cpu_count() or 0, platform.release()))
+    cpus = sorted(os.sched_getaffinity(0))
+    out.append("Load average (1 min) at the start %.1f, at the end %.1f; the harness and the programs ran on "
+               "%s." % (args.load_start, os.getloadavg()[0],
+                        "all CPUs" if len(cpus) == (os.cpu_count() or 0) else "CPUs %s" % ",".join(map(str, cpus))))
     out.append("Programs: verbed %s; %s; %s." % (
         args.verbed_version, _version(["vim", "--version"]), _version(["nano", "--version"])))
     out.append("Pseudo-terminal 80x25, TERM=xterm-256color, LANG=C.UTF-8; a key's output is complete "
@@ -424,17 +487,21 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
     out.append("## 1. Keystroke to screen (microseconds)")
     out.append("")
     out.append("Median / 99th percentile of all keys of %d alternating rounds (in each round every "
-               "program of a row runs side by side, taking turns every 50 keys); in brackets the "
+               "program of a row runs side by side, taking turns every %d key(s)); in brackets the "
                "lowest and highest round median.  The floor is `cat` in raw mode on the same "
-               "pseudo-terminal, echoing the same key: nothing answers faster through this pty." % args.rounds)
+               "pseudo-terminal, echoing the same key: nothing answers faster through this pty." % (
+                   args.rounds, args.turn_keys))
     out.append("")
     key_table(out, key_results, names,
               lambda d: "%s / %s (%s-%s)" % (stats.us(d["median_ns"]), stats.us(d["p99_ns"]),
                                              stats.us(min(d["round_medians"])),
                                              stats.us(max(d["round_medians"]))))
     out.append("")
-    out.append("Against the floor: median over median of all rounds; p99 over the p99 of the floor "
-               "in the same round, round by round.")
+    out.append("Against the floor: median over median of all rounds, with its 95%% bootstrap interval "
+               "over the pairs of keys (the programs take turns every %d key(s), so the k-th keys of two "
+               "programs in a round were measured next to each other); CPU time on the CPU per key "
+               "(schedstat) over the floor's the same way, which moves much less with the load of the "
+               "machine; p99 over the p99 of the floor in the same round, round by round." % args.turn_keys)
     out.append("")
     out.append("| Key | %s |" % " | ".join(n for n in names if n != "floor"))
     out.append("|---|%s|" % "|".join("---:" for n in names if n != "floor"))
@@ -448,8 +515,10 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
             if d is None or "error" in d or f is None or "error" in f:
                 cells.append("n/a" if d is None else "error" if "error" in d else "no floor")
                 continue
-            p99s = ", ".join("%.2f" % (p / fp) for p, fp in zip(d["round_p99s"], f["round_p99s"]))
-            cells.append("%.2fx; p99 %s" % (d["median_ns"] / f["median_ns"], p99s))
+            p99s = ", ".join("%.2f" % (p / fp) for p, fp in zip(d["round_p99s"], f["round_p99s"])
+                             if p is not None and fp is not None)
+            lat, cpu = d["vs_floor"]
+            cells.append("%s; CPU %s; p99 %s" % (_ratio_text(lat), _ratio_text(cpu), p99s))
         out.append("| %s | %s |" % (title.split(" (")[0], " | ".join(cells)))
     out.append("")
     out.append("Where the time goes: CPU time the program used for the key (schedstat, median of the "
@@ -503,19 +572,24 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
     out.append("")
     out.append("## 4. Start-up to the first complete screen (ms)")
     out.append("")
-    out.append("| Program | median | 90th percentile | fastest | runs | peak memory, VmHWM (kB) |")
-    out.append("|---|---:|---:|---:|---:|---:|")
+    out.append("The programs take turns run by run; each run starts in a fresh folder.  CPU of the "
+               "start-up: schedstat from the start until 30 ms without output after the first screen, so "
+               "it includes what a program does after its first screen before the first key (verbed reads "
+               "its verbs into the lookup's index then; the peak memory includes it).")
+    out.append("")
+    out.append("| Program | median | 90th percentile | fastest | runs | peak memory, VmHWM (kB) | CPU of the start-up (ms, median) |")
+    out.append("|---|---:|---:|---:|---:|---:|---:|")
     for n in names[1:]:
         d = startup.get(n)
         if d is None or "error" in d:
-            out.append("| %s | %s | | | | |" % (n, "n/a" if d is None else "error"))
+            out.append("| %s | %s | | | | | |" % (n, "n/a" if d is None else "error"))
             continue
-        out.append("| %s | %s | %s | %s | %d | %d |" % (
+        out.append("| %s | %s | %s | %s | %d | %d | %s |" % (
             n, stats.ms(d["median_ns"]), stats.ms(d["p90_ns"]), stats.ms(d["min_ns"]), d["runs"],
-            d["hwm_kb"]))
+            d["hwm_kb"], "?" if d["after_cpu_ns"] is None else "%.2f" % (d["after_cpu_ns"] / 1e6)))
     out.append("")
-    out.append("verbed opens a %d-entry dictionary; vim and nano open the same entries as a "
-               "%d-line text file." % (DICT_ENTRIES, DICT_ENTRIES))
+    out.append("verbed opens a {0:,}-entry dictionary; vim and nano open the same entries as a "
+               "{0:,}-line text file.".format(DICT_ENTRIES))
     out.append("")
     out.append("## 5. Growth")
     out.append("")
@@ -534,75 +608,121 @@ def render(args, progs, key_results, idle, startup, growth_md, verdicts, elapsed
     return "\n".join(out)
 
 
-def judge(key_results, idle, startup, growth_rows):
-    verdicts = []
+def _short(title):
+    """A row's name with its list: "Next entry (32,767-entry list)"."""
+    return "%s (%s)" % (title.split(" (")[0], _LIST)
 
-    def ok(flag):
-        return "met" if flag else "**missed**"
+
+def _judged(word):
+    return "**%s**" % word if word == "missed" else word
+
+
+def judge(key_results, idle, startup, growth):
+    """The targets, each judged on an interval: met when all of it lies
+    within the target, missed when all of it lies outside, else inside the
+    noise.  growth: {"first": row, "in_process": result, "lookup": rows,
+    "pass": rows}, any of them missing."""
+    verdicts = []
 
     for title, res in key_results:
         v, f, w = res.get("verbed"), res.get("floor"), res.get("vim")
-        short = title.split(" (")[0]
+        name = title.split(" (")[0]
+        short = _short(title)
         if not v or "error" in v:
             verdicts.append(("%s: measured" % short, "not measured"))
             continue
-        limit = FLOOR_TARGETS.get(short)
-        if limit and f and "error" not in f:
-            ratio = v["median_ns"] / f["median_ns"]
+        limit = FLOOR_TARGETS.get(name)
+        lat, cpu = v.get("vs_floor", (None, None))
+        if limit and lat:
+            ratio, low, high = lat
             verdicts.append(("%s: median within %.1fx of the pty floor" % (short, limit),
-                             "%s (%.2fx: %s us against %s us)" % (ok(ratio <= limit), ratio,
-                                                                  stats.us(v["median_ns"]), stats.us(f["median_ns"]))))
+                             "%s (%.2fx, 95%% interval %.2f-%.2f; round medians %.2f-%.2fx; %s us against %s us; "
+                             "CPU per key %s the floor's)" % (
+                                 _judged(stats.verdict(low, high, limit)), ratio, low, high,
+                                 min(v["round_medians"]) / f["median_ns"], max(v["round_medians"]) / f["median_ns"],
+                                 stats.us(v["median_ns"]), stats.us(f["median_ns"]), _ratio_text(cpu))))
         if v["writes_max"] is not None:
             verdicts.append(("%s: one write per key" % short, "%s (median %g, most %d)" % (
-                ok(v["writes_max"] == 1 and v["writes_median"] == 1), v["writes_median"], v["writes_max"])))
-        if w and "error" not in w:
-            rounds_below = sum(1 for a_, b_ in zip(v["round_p99s"], w["round_p99s"]) if a_ < b_)
-            verdicts.append(("%s: below vim (median; p99 round by round)" % short,
-                             "%s (median %s us against %s us; p99 below vim's in %d of %d rounds)" % (
-                                 ok(v["median_ns"] < w["median_ns"]), stats.us(v["median_ns"]),
-                                 stats.us(w["median_ns"]), rounds_below, len(v["round_p99s"]))))
+                _judged("met" if v["writes_max"] == 1 and v["writes_median"] == 1 else "missed"),
+                v["writes_median"], v["writes_max"])))
+        if w and "error" not in w and v.get("vs_vim"):
+            ratio, low, high = v["vs_vim"]
+            median_word = stats.verdict(low, high, 1.0)
+            pairs = [(a, b) for a, b in zip(v["round_p99s"], w["round_p99s"]) if a is not None and b is not None]
+            below = sum(1 for a, b in pairs if a < b)
+            p99_word = "met" if below == len(pairs) else "missed" if below == 0 else "inside the noise"
+            words = (median_word, p99_word)
+            word = "met" if words == ("met", "met") else "missed" if "missed" in words else "inside the noise"
+            verdicts.append(("%s: below vim (median, on its interval; and p99 in every round)" % short,
+                             "%s (median %.2fx vim's, 95%% interval %.2f-%.2f: %s; p99 below vim's in %d of %d "
+                             "rounds: %s)" % (_judged(word), ratio, low, high, median_word, below, len(pairs),
+                                              p99_word)))
     v = idle.get("verbed")
     if v and "error" not in v:
-        verdicts.append(("Zero idle CPU", "%s (%d ticks, %s ms on the CPU, %d wake-ups)" % (
-            ok(v["ticks"] == 0), v["ticks"], "%.3f" % (v["cpu_ns"] / 1e6) if v["cpu_ns"] is not None else "?",
-            v["wakeups"])))
+        verdicts.append(("Zero idle CPU (%s)" % _LIST, "%s (%d ticks, %s ms on the CPU, %d wake-ups)" % (
+            _judged("met" if v["ticks"] == 0 else "missed"), v["ticks"],
+            "%.3f" % (v["cpu_ns"] / 1e6) if v["cpu_ns"] is not None else "?", v["wakeups"])))
     v, w = startup.get("verbed"), startup.get("vim")
     if v and w and "error" not in v and "error" not in w:
-        verdicts.append(("Start-up under vim's", "%s (%s ms against %s ms)" % (
-            ok(v["median_ns"] < w["median_ns"]), stats.ms(v["median_ns"]), stats.ms(w["median_ns"]))))
-    if growth_rows and growth_rows[0]:
-        # The last entry is found by the exact pass alone, and judged
-        # against its twin: a hit with the same screen.  Where the search
-        # costs the same, either median comes out ahead by chance; slower
-        # means slower beyond the interval of the difference.  A missing
-        # verb also appends (and saves) an entry, so it is reported, not
-        # judged.
-        for r in growth_rows[0]:
-            d, low, high = r["last_vs_twin_ns"]
-            verdicts.append(("Lookup of the last entry at %d entries no slower than a hit with the same screen"
-                             % r["n"],
-                             "%s (%s us against %s us: %+.1f us, 95%% interval %+.1f to %+.1f us; "
-                             "random hits %s us; a missing verb, appended: %s us)" % (
-                                 ok(low <= 0), stats.us(r["last_ns"]), stats.us(r["twin_ns"]), d / 1e3,
-                                 low / 1e3, high / 1e3, stats.us(r["median_ns"]), stats.us(r["miss_ns"]))))
-    if growth_rows:
-        for label, rows in (("Lookup", growth_rows[0]), ("Exit pass", growth_rows[1])):
-            if rows:
-                sizes = [r["n"] for r in rows]
-                times = [r["median_ns"] for r in rows]
-                ratio = stats.nlogn_ratio(sizes, times)
-                verdicts.append(("%s grows no faster than n log n" % label, "%s (n^%.2f; ratio to n log n %.3f)" % (
-                    ok(ratio <= 1.0), stats.growth_exponent(sizes, times), ratio)))
+        pairs = [(a, b) for a, b in zip(v["times"], w["times"]) if a is not None and b is not None]
+        ratio, low, high = stats.paired_ratio([[a for a, _ in pairs]], [[b for _, b in pairs]])
+        verdicts.append(("Start-up under vim's ({0:,} entries; vim opens them as a text file)".format(DICT_ENTRIES),
+                         "%s (%.2fx vim's, 95%% interval %.2f-%.2f; %s ms against %s ms)" % (
+                             _judged(stats.verdict(low, high, 1.0)), ratio, low, high,
+                             stats.ms(v["median_ns"]), stats.ms(w["median_ns"]))))
+    first = growth.get("first")
+    if first:
+        ratio, low, high = first["ratio"]
+        verdicts.append(("First lookup of a run at {0:,} entries (fresh starts): the last entry, which only "
+                         "the exact pass finds, within 2x of a hit with the same screen".format(first["n"]),
+                         "%s (%.2fx, 95%% interval %.2f-%.2f; %s us against %s us, %d starts each)" % (
+                             _judged(stats.verdict(low, high, 2.0)), ratio, low, high, stats.us(first["last_ns"]),
+                             stats.us(first["twin_ns"]), first["starts"])))
+    rows = growth.get("lookup")
+    if rows:
+        # Once the index is built the last entry costs what a hit costs; a
+        # pass over the list would show as an interval well above the margin.
+        r = rows[-1]
+        d, low, high = r["last_vs_twin_ns"]
+        margin = 0.1 * r["twin_ns"]
+        verdicts.append(("Lookup of the last entry at {0:,} entries, later in the run: within 10% of a hit with "
+                         "the same screen".format(r["n"]),
+                         "%s (%s us against %s us: %+.1f us, 95%% interval %+.1f to %+.1f us, margin %.1f us)" % (
+                             _judged(stats.verdict(low, high, margin)), stats.us(r["last_ns"]),
+                             stats.us(r["twin_ns"]), d / 1e3, low / 1e3, high / 1e3, margin / 1e3)))
+    result = growth.get("in_process")
+    if result:
+        import growth as growth_module
+        labels = dict(growth_module.LOOKUP_KINDS)
+        for kind, (n0, n1, (ratio, low, high)) in growth_module.lookup_growth(result).items():
+            verdicts.append(("Lookup grows no faster than n log n, in process, {0:,} to {1:,} entries: {2}".format(
+                n0, n1, labels[kind]), "%s (ratio to n log n %.4f, 95%% interval %.4f-%.4f)" % (
+                    _judged(stats.verdict(low, high, 1.0)), ratio, low, high)))
+    rows = growth.get("pass")
+    if rows and len(rows) >= 2:
+        ratio, low, high = stats.growth_ratio(rows[0]["times"], rows[-1]["times"], rows[0]["n"], rows[-1]["n"])
+        verdicts.append(("Exit pass grows no faster than n log n, {0:,} to {1:,} entries".format(
+            rows[0]["n"], rows[-1]["n"]), "%s (ratio to n log n %.3f, 95%% interval %.3f-%.3f)" % (
+                _judged(stats.verdict(low, high, 1.0)), ratio, low, high)))
     return verdicts
+
+
+QUICK = {"keys": 200, "rounds": 2, "idle_seconds": 3.0, "startup_runs": 6, "lookups": 20, "pass_runs": 2,
+         "first_starts": 6, "gbench_repetitions": 3, "gbench_min_time": 0.02}
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--verbed", required=True, help="the verbed binary")
     parser.add_argument("--verbed-version", default="?")
+    parser.add_argument("--quick", action="store_true",
+                        help="a quick look: fewer keys, rounds, runs and lookups (%s); options given "
+                             "as well win" % ", ".join("%s %g" % kv for kv in QUICK.items()))
     parser.add_argument("--keys", type=int, default=1000, help="measured keys a row and program")
     parser.add_argument("--quiet-ms", type=float, default=5.0)
     parser.add_argument("--rounds", type=int, default=4, help="alternating rounds the keys are split into")
+    parser.add_argument("--turn-keys", type=int, default=1,
+                        help="keys a program handles before the next one takes its turn")
     parser.add_argument("--late-ms", type=float, default=50.0,
                         help="quiet period of the late-output check (0: no check)")
     parser.add_argument("--late-every", type=int, default=10, help="check every this many keys")
@@ -611,11 +731,23 @@ def main():
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--startup-runs", type=int, default=20)
     parser.add_argument("--lookups", type=int, default=100)
+    parser.add_argument("--first-starts", type=int, default=20,
+                        help="fresh starts for each kind of first lookup")
     parser.add_argument("--pass-runs", type=int, default=5)
+    parser.add_argument("--lookup-bench", default=None,
+                        help="bench_verb_lookup (Google Benchmark): lookup against list size in process")
+    parser.add_argument("--gbench-repetitions", type=int, default=5)
+    parser.add_argument("--gbench-min-time", type=float, default=0.1)
     parser.add_argument("--skip-growth", action="store_true")
     parser.add_argument("--out", default=None, help="markdown report to write")
     args = parser.parse_args()
+    if args.quick:
+        given = {a.split("=")[0].lstrip("-").replace("-", "_") for a in sys.argv[1:] if a.startswith("--")}
+        for key, value in QUICK.items():
+            if key not in given:
+                setattr(args, key, value)
     args.verbed = os.path.abspath(args.verbed)
+    args.load_start = os.getloadavg()[0]
     t0 = time.monotonic()
     root = tempfile.mkdtemp(prefix="verbed-bench-")
     try:
@@ -629,7 +761,7 @@ def main():
         for round_number in range(1, args.rounds + 1):
             for title, per_prog in KEY_ROWS:
                 res = run_row(per_prog, progs, ws, args.keys // args.rounds, args.quiet_ms,
-                              args.late_ms, args.late_every)
+                              args.late_ms, args.late_every, args.turn_keys)
                 for name, d in res.items():
                     per_round[title].setdefault(name, []).append(d)
                     log("round %d %-8s %-20s %s" % (
@@ -639,31 +771,46 @@ def main():
                             d["writes_median"])))
         key_results = [(title, {name: pool_rounds(rounds) for name, rounds in per_round[title].items()})
                        for title, _ in KEY_ROWS]
+        add_ratios(key_results)
         log("idle: waiting %g s ..." % args.idle_seconds)
         idle = measure_idle(progs, ws, args.idle_seconds, args.quiet_ms)
-        startup = {}
-        for name, prog in progs.items():
-            if not prog.skip_reason and name != "floor":
-                startup[name] = measure_startup(prog, ws, args.startup_runs, args.quiet_ms)
-                d = startup[name]
-                log("%-8s start-up %s" % (name, d.get("error") or "median %s ms" % stats.ms(d["median_ns"])))
-        growth_md, growth_rows = "", None
+        startup = measure_startups(progs, ws, args.startup_runs, args.quiet_ms)
+        for name, d in startup.items():
+            log("%-8s start-up %s" % (name, d.get("error") or "median %s ms" % stats.ms(d["median_ns"])))
+        growth_md, growth_rows = "", {}
         if not args.skip_growth and not progs["verbed"].skip_reason:
             import growth
             log("growth:")
+            parts = []
+            try:
+                growth_rows["first"] = growth.measure_first_lookup(
+                    args.verbed, root, starts=args.first_starts, quiet_ms=args.quiet_ms, log=log)
+                parts.append(growth.render_first_lookup(growth_rows["first"]))
+            except (growth.GrowthError, ProgramExited, TimeoutError) as e:
+                parts.append("First lookup failed: %s\n" % e)
+            if args.lookup_bench:
+                try:
+                    growth_rows["in_process"] = growth.measure_lookup_in_process(
+                        args.lookup_bench, args.gbench_repetitions, args.gbench_min_time, log=log)
+                    parts.append(growth.render_in_process(growth_rows["in_process"]))
+                except (growth.GrowthError, OSError, ValueError, KeyError) as e:
+                    parts.append("Lookup in process failed: %s\n" % e)
+            else:
+                parts.append("Lookup in process not measured (no `--lookup-bench`: needs libbenchmark-dev).\n")
             try:
                 lookup_rows = growth.measure_lookup(args.verbed, root, lookups=args.lookups,
                                                     quiet_ms=args.quiet_ms, log=log)
                 pass_rows = growth.measure_exit_pass(args.verbed, root, runs=args.pass_runs,
                                                      quiet_ms=args.quiet_ms, log=log)
-                growth_rows = (lookup_rows, pass_rows)
-                growth_md = growth.render(lookup_rows, pass_rows)
+                growth_rows["lookup"], growth_rows["pass"] = lookup_rows, pass_rows
+                parts.append(growth.render(lookup_rows, pass_rows))
                 big = lookup_rows[-1]
-                growth_md += ("\nPeak memory of verbed on the largest list (%d entries, %d rounds of three lookups): "
-                              "VmHWM %d kB.  With the largest list the exit pass takes (%d entries): %d kB.\n" % (
-                                  big["n"], args.lookups, big["hwm_kb"], pass_rows[-1]["n"], pass_rows[-1]["hwm_kb"]))
+                parts.append("Peak memory of verbed on the largest list (%d entries, %d rounds of three lookups): "
+                             "VmHWM %d kB.  With the largest list the exit pass takes (%d entries): %d kB.\n" % (
+                                 big["n"], args.lookups, big["hwm_kb"], pass_rows[-1]["n"], pass_rows[-1]["hwm_kb"]))
             except (growth.GrowthError, ProgramExited, TimeoutError) as e:
-                growth_md = "Growth run failed: %s" % e
+                parts.append("Growth run failed: %s" % e)
+            growth_md = "\n".join(parts)
         verdicts = judge(key_results, idle, startup, growth_rows)
         extra_md = ""
         for path in args.extra:

@@ -1,13 +1,16 @@
 """Checks of the terminal model and the smallest-update count that the
 benchmark figures rest on.  Run: python3 -m unittest discover bench/harness"""
 
+import math
 import os
+import random
 import sys
 import tempfile
 import unittest
 
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "growth"))
 
 import dictgen  # noqa: E402
 import stats  # noqa: E402
@@ -190,6 +193,124 @@ class Data(unittest.TestCase):
         self.assertAlmostEqual(stats.growth_exponent(sizes, [n * 2.0 for n in sizes]), 1.0)
         self.assertLess(stats.nlogn_ratio(sizes, [5.0, 6.0, 7.0]), 1.0)
         self.assertGreater(stats.nlogn_ratio(sizes, [n * n for n in sizes]), 1.0)
+
+
+class Intervals(unittest.TestCase):
+    def test_paired_ratio(self):
+        base = [[100 + (i * 13 % 17) for i in range(80)] for _ in range(3)]
+        ratio, low, high = stats.paired_ratio([[2 * x for x in g] for g in base], base)
+        self.assertEqual((ratio, low, high), (2.0, 2.0, 2.0))
+        # Noise around a ratio of one: the interval holds it and is not empty.
+        noisy = [[x + (i * 7 % 9) - 4 for i, x in enumerate(g)] for g in base]
+        ratio, low, high = stats.paired_ratio(noisy, base)
+        self.assertLess(low, 1.0)
+        self.assertGreater(high, 1.0)
+        self.assertLessEqual(low, ratio)
+        self.assertLessEqual(ratio, high)
+        # A failed round (empty) and uneven rounds pair what they can.
+        ratio, _, _ = stats.paired_ratio([[], [3, 3, 3], [6]], [[1], [1, 1], [2, 9]])
+        self.assertEqual(ratio, 3.0)
+        with self.assertRaises(ValueError):
+            stats.paired_ratio([[]], [[1]])
+
+    def test_pairs_cancel_what_they_share(self):
+        # Both programs slowed alike in the second half of a round: the pairs
+        # keep the ratio's interval narrow.
+        load = [1.0 if i < 100 else 3.0 for i in range(200)]
+        a = [[110 * f + (i % 3) for i, f in enumerate(load)]]
+        b = [[100 * f + (i % 5) for i, f in enumerate(load)]]
+        _, low, high = stats.paired_ratio(a, b)
+        self.assertGreater(low, 1.05)
+        self.assertLess(high, 1.15)
+
+    def test_growth_ratio(self):
+        ratio, low, high = stats.growth_ratio([10, 10, 10], [1000, 1000, 1000], 100, 10000)
+        self.assertAlmostEqual(ratio, 100 / (10000 * math.log(10000) / (100 * math.log(100))))
+        self.assertEqual((low, high), (ratio, ratio))
+        ratio, low, high = stats.growth_ratio([9, 10, 11], [900, 1000, 1100], 100, 10000)
+        self.assertLess(low, ratio)
+        self.assertGreater(high, ratio)
+
+    def test_verdict(self):
+        cases = [((0.9, 1.05), 1.1, "met"), ((1.0, 1.1), 1.1, "met"), ((1.05, 1.2), 1.1, "inside the noise"),
+                 ((1.11, 1.3), 1.1, "missed"), ((-5.0, 2.0), 0.0, "inside the noise")]
+        for (low, high), limit, word in cases:
+            with self.subTest(low=low, high=high, limit=limit):
+                self.assertEqual(stats.verdict(low, high, limit), word)
+
+
+def _key_result(lat, p99s):
+    """A pooled key row of one program: rounds of latencies, CPU alike."""
+    flat = [x for r in lat for x in r]
+    return {"round_lat": lat, "round_cpu": lat, "median_ns": stats.median(flat),
+            "round_medians": [stats.median(r) for r in lat], "round_p99s": p99s,
+            "writes_median": 1, "writes_max": 1}
+
+
+class Verdicts(unittest.TestCase):
+    def verdicts(self, verbed, floor, vim):
+        import run_bench
+        title = run_bench.KEY_ROWS[0][0]
+        res = {"verbed": verbed, "floor": floor, "vim": vim}
+        key_results = [(title, res)]
+        run_bench.add_ratios(key_results)
+        return dict(run_bench.judge(key_results, {}, {}, {}))
+
+    def test_floor_target_judged_on_the_interval(self):
+        floor = _key_result([[100 + i % 7 for i in range(100)]] * 2, [110, 110])
+        vim = _key_result([[300 + i % 7 for i in range(100)]] * 2, [400, 400])
+        cases = [(1.0, "met"), (1.3, "**missed**")]
+        for factor, word in cases:
+            with self.subTest(factor=factor):
+                verbed = _key_result([[factor * x for x in r] for r in floor["round_lat"]], [120, 120])
+                got = self.verdicts(verbed, floor, vim)
+                target = next(v for k, v in got.items() if "within 1.1x" in k)
+                self.assertTrue(target.startswith(word), target)
+        # Noise of its own in each program, the medians 1.1x apart: the
+        # interval straddles the limit, neither met nor missed.
+        rng = random.Random(5)
+        noisy = [[100 + rng.uniform(-30, 30) for _ in range(100)] for _ in range(2)]
+        verbed = _key_result([[110 + rng.uniform(-30, 30) for _ in range(100)] for _ in range(2)], [120, 120])
+        got = self.verdicts(verbed, _key_result(noisy, [110, 110]), vim)
+        target = next(v for k, v in got.items() if "within 1.1x" in k)
+        self.assertTrue(target.startswith("inside the noise"), target)
+
+    def test_below_vim_judges_the_p99_of_every_round(self):
+        floor = _key_result([[100 + i % 7 for i in range(100)]] * 2, [110, 110])
+        vim = _key_result([[300 + i % 7 for i in range(100)]] * 2, [400, 400])
+        verbed_lat = [[150 + i % 7 for i in range(100)]] * 2
+        cases = [([350, 390], "met"), ([350, 450], "inside the noise"), ([450, 450], "**missed**")]
+        for p99s, word in cases:
+            with self.subTest(p99s=p99s):
+                got = self.verdicts(_key_result(verbed_lat, p99s), floor, vim)
+                target = next(v for k, v in got.items() if "below vim" in k)
+                self.assertTrue(target.startswith(word), target)
+
+
+class Lookup(unittest.TestCase):
+    def test_probes_find_all_but_the_entries_out_of_their_reach(self):
+        import growth
+        cases = [(1, []), (2, [2]), (3, [3]), (11, [10, 11]), (19, [18, 19]), (100, [100]), (259, [258, 259])]
+        for n, missed in cases:
+            with self.subTest(n=n):
+                verbs = ["v%03d" % i for i in range(1, n + 1)]
+                self.assertEqual([i + 1 for i in range(n) if not growth.probes_find(verbs, i)], missed)
+
+    def test_parse_lookup_benchmark(self):
+        import growth
+        text = """{"context": {}, "benchmarks": [
+          {"name": "BM_Hit/100", "run_name": "BM_Hit/100", "run_type": "iteration", "repetition_index": 0,
+           "real_time": 0.25, "time_unit": "us"},
+          {"name": "BM_Hit/100", "run_name": "BM_Hit/100", "run_type": "iteration", "repetition_index": 1,
+           "real_time": 0.5, "time_unit": "us"},
+          {"name": "BM_Hit/100_median", "run_name": "BM_Hit/100", "run_type": "aggregate",
+           "real_time": 0.4, "time_unit": "us"},
+          {"name": "BM_Miss/32367/iterations:400", "run_name": "BM_Miss/32367/iterations:400",
+           "run_type": "iteration", "real_time": 3, "time_unit": "ms"},
+          {"name": "BM_Last/10", "run_name": "BM_Last/10", "run_type": "iteration", "error_occurred": true,
+           "real_time": 1, "time_unit": "ns"}]}"""
+        self.assertEqual(growth.parse_lookup_benchmark(text),
+                         {"BM_Hit": {100: [250.0, 500.0]}, "BM_Miss": {32367: [3e6]}})
 
 
 if __name__ == "__main__":
