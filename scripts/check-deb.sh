@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Unpacks a built verbed .deb into a scratch root and checks what it
-# installs: both programs (and that they run), both manual pages, the README,
-# the sample where verbed(1) names it, and the licence as the copyright file.
+# installs: both programs (and that they run), both manual pages, the user's
+# README, the sample where verbed(1) names it, and the licence as the
+# copyright file.
 #   scripts/check-deb.sh verbed_VERSION_ARCH.deb
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +19,14 @@ for program in verbed verbtool; do
   [ -x "$r/usr/bin/$program" ] || fail "/usr/bin/$program missing or not executable"
   [ -f "$r/usr/share/man/man1/$program.1.gz" ] || fail "/usr/share/man/man1/$program.1.gz missing"
 done
-[ -f "$r$doc/README.md" ] || [ -f "$r$doc/README.md.gz" ] || fail "$doc/README.md missing"
+# The README is the user's (doc/README.user.md), not the developers'.
+if [ -f "$r$doc/README.md.gz" ]; then
+  zcat "$r$doc/README.md.gz" | cmp -s - "$root/doc/README.user.md" || fail "$doc/README.md.gz is not doc/README.user.md"
+elif [ -f "$r$doc/README.md" ]; then
+  cmp -s "$r$doc/README.md" "$root/doc/README.user.md" || fail "$doc/README.md is not doc/README.user.md"
+else
+  fail "$doc/README.md missing"
+fi
 [ -f "$r$doc/changelog.gz" ] || fail "$doc/changelog.gz missing"
 cmp -s "$root/examples/sample.tsv" "$r$doc/examples/sample.tsv" || fail "$doc/examples/sample.tsv missing or not the sample"
 
