@@ -70,6 +70,7 @@ int HostFiles::Fault(FileOp op, const std::string& name, const std::string& to) 
 
 int HostFiles::Open(const std::string& name, int flags, mode_t mode) {
   if (const int e = Fault(FileOp::kOpen, name)) return -(e == kShortWrite ? EIO : e);
+  if (keep_log_) log_.back().value = flags;
   if (dir_fd_ < 0) return -ENOENT;
   const int fd = ::openat(dir_fd_, name.c_str(), flags | O_CLOEXEC, mode);
   if (fd < 0) return -errno;
@@ -105,17 +106,23 @@ ssize_t HostFiles::WriteAt(int fd, const void* buffer, std::size_t count, int64_
     limit = count / 2;
   }
   std::size_t done = 0;
+  int error = 0;
   const auto* in = static_cast<const char*>(buffer);
   while (done < limit) {
     const ssize_t n = ::pwrite(fd, in + done, limit - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
-      return done > 0 ? static_cast<ssize_t>(done) : -errno;
+      error = errno;
+      break;
     }
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
-  return static_cast<ssize_t>(done);
+  if (keep_log_) {
+    log_.back().value = offset;
+    log_.back().bytes.assign(in, done);
+  }
+  return done == 0 && error != 0 ? -error : static_cast<ssize_t>(done);
 }
 
 int64_t HostFiles::Size(int fd) {
@@ -131,6 +138,7 @@ int HostFiles::Sync(int fd) {
 
 int HostFiles::Truncate(int fd, int64_t length) {
   if (const int e = Fault(FileOp::kTruncate, NameOf(fd))) return -(e == kShortWrite ? EIO : e);
+  if (keep_log_) log_.back().value = length;
   return ::ftruncate(fd, static_cast<off_t>(length)) == 0 ? 0 : -errno;
 }
 
@@ -258,6 +266,12 @@ int HostFiles::Exists(const std::string& name) {
   struct stat st {};
   if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
   return errno == ENOENT ? 0 : -errno;
+}
+
+int HostFiles::StatOf(const std::string& name, struct stat& st) {
+  if (const int e = Fault(FileOp::kFind, name)) return -(e == kShortWrite ? EIO : e);
+  if (dir_fd_ < 0) return -ENOENT;
+  return ::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -errno;
 }
 
 int HostFiles::CountMatches(const std::string& pattern, bool match_hidden) {

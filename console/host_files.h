@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace console {
@@ -33,11 +34,18 @@ enum class FileOp {
 
 // One call as the log keeps it: the kind, the file's name (as it was opened,
 // for calls on a descriptor) and, for a rename or link, the second name.
+// What a crash replay needs besides: an open's flags, a write's offset and
+// the bytes it stored, a truncation's length.
 struct FileCall {
+  FileCall(FileOp call_op, std::string call_name, std::string call_to = {})
+      : op(call_op), name(std::move(call_name)), to(std::move(call_to)) {}
   FileOp op;
   std::string name;
   std::string to;
-  bool operator==(const FileCall&) const = default;
+  int64_t value = 0;  // open: flags; write: offset; truncate: length
+  std::string bytes;  // write: the bytes stored
+  // The same call on the same names, whatever it wrote.
+  bool operator==(const FileCall& other) const { return op == other.op && name == other.name && to == other.to; }
 };
 
 // errno value that makes an injected write store only part of its bytes.
@@ -95,6 +103,9 @@ class HostFiles {
   // it points), 0 when it has none, -errno when that cannot be told.  Counts
   // as a kFind call.
   int Exists(const std::string& name);
+  // The status of the entry `name` itself (a symbolic link is not
+  // followed), or -errno.  Counts as a kFind call.
+  int StatOf(const std::string& name, struct stat& st);
   // Regular files in the folder whose names match `pattern` (name_pattern.h:
   // `*` and `?` with the PC's meaning; a folder part is taken literally).
   // Wildcards match hidden (dot) files only with `match_hidden`.

@@ -9,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+
+#include <set>
+
+#include "common/crash_states.h"
 #include "editor_fixture.h"
 
 namespace editor_test {
@@ -326,6 +331,46 @@ TEST_F(DurabilityTest, TheSaveIsDoneWithTheEndingHeld) {
   }
   EXPECT_EQ(changes, 6u);  // note and its sync, record and its sync; the deleted record and its sync
   EXPECT_EQ(Notes(), "ISst");
+}
+
+// The replay itself, on the classic replace: without the sync before the
+// rename a power cut can leave the name with an empty file.
+TEST(CrashReplayTest, FindsTheStatesOfAReplaceWithAndWithoutItsSync) {
+  using testing_support::FolderImage;
+  auto image = [](std::map<std::string, std::string> files) {
+    FolderImage out;
+    for (auto& [name, bytes] : files) {
+      out.names[name] = out.files.size();
+      out.files.push_back(bytes);
+    }
+    return out.Canonical();
+  };
+  for (const bool synced : {true, false}) {
+    SCOPED_TRACE(synced ? "synced" : "not synced");
+    testing_support::TempFolder dir;
+    dir.Write("old", "1");
+    const FolderImage before = testing_support::ReadFolderImage(dir.path());
+    console::HostFiles files(dir.path());
+    files.KeepCallLog();
+    const int fd = files.Open("new", O_WRONLY | O_CREAT | O_EXCL, 0644);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(files.WriteAt(fd, "22", 2, 0), 2);
+    if (synced) {
+      ASSERT_EQ(files.Sync(fd), 0);
+    }
+    ASSERT_EQ(files.Close(fd), 0);
+    ASSERT_EQ(files.Rename("new", "old"), 0);
+    ASSERT_EQ(files.SyncFolder(), 0);
+    const auto replay = testing_support::ReplayCrashes(before, files.call_log());
+    ASSERT_EQ(replay.problem, "");
+    EXPECT_EQ(replay.final, testing_support::ReadFolderImage(dir.path()));
+    std::set<FolderImage> got;
+    for (const auto& state : replay.states) got.insert(state.image);
+    std::set<FolderImage> want = {image({{"old", "1"}}), image({{"old", "1"}, {"new", ""}}),
+                                  image({{"old", "1"}, {"new", "22"}}), image({{"old", "22"}})};
+    if (!synced) want.insert(image({{"old", ""}}));
+    EXPECT_EQ(got, want);
+  }
 }
 
 }  // namespace
