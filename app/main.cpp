@@ -1,6 +1,8 @@
 // verbed: the verb dictionary editor.  `verbed [DIR]` works on
 // "verblist.vrb" and "Verbnote.vrb" in DIR, by default the current folder.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +52,70 @@ std::string FolderBusyLine(const std::string& folder, const console::DataFolders
 
 std::string UnfinishedCompactLine(const std::string& folder) {
   return "verbed: a compact of " + FolderName(folder) + " was cut short; `verbtool compact` finishes the job";
+}
+
+// `word` as the shell takes it back, quoted only where it must be.
+std::string ShellWord(const std::string& word) {
+  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+                                              "0123456789/._-+,:@%=") == std::string::npos)
+    return word;
+  std::string quoted = "'";
+  for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A data file the editor's start did not find (the run ended at once with a
+// blank screen): why, as the folder shows it now, and the command that
+// gives the editor something to open.
+std::string MissingFileLine(const std::string& folder, const std::string& missing) {
+  const int folder_fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_fd < 0) return "verbed: " + FolderName(folder) + " cannot be read: " + std::strerror(errno);
+  const auto present = [folder_fd](const std::string& name, int& error) {
+    struct stat st{};
+    if (::fstatat(folder_fd, name.c_str(), &st, 0) != 0) {
+      error = errno;
+      // A symbolic link whose file is gone.
+      if (error == ENOENT && ::fstatat(folder_fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) error = ENOLINK;
+      return false;
+    }
+    error = S_ISREG(st.st_mode) ? 0 : S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    return error == 0;
+  };
+  int error = ENOENT;
+  const bool list_missing = missing == editor::kVerbListFile;
+  const std::string other = list_missing ? editor::kNotesFile : editor::kVerbListFile;
+  int other_error = 0;
+  const bool other_present = list_missing ? present(other, other_error) : true;
+  present(missing, error);
+  ::close(folder_fd);
+  const bool both_missing = list_missing && !other_present && other_error == ENOENT;
+  const std::string path = InFolder(folder, missing);
+  const std::string in = " in " + FolderName(folder);
+  std::string line = "verbed: ";
+  switch (error) {
+    case 0:  // there now: it was not when the editor looked
+    case ENOENT:
+      line += both_missing ? std::string(editor::kVerbListFile) + " and " + editor::kNotesFile + " are missing" + in
+                  : missing + " is missing" + in;
+      break;
+    case ENOLINK:
+      return line + path + " is a symbolic link to a file that does not exist";
+    case EINVAL:
+      return line + path + " is not a regular file";
+    default:
+      // The folder can be listed but not searched, say.
+      return line + path + ": " + std::strerror(error);
+  }
+  const std::string verbtool =
+      folder == "." ? "verbtool" : "verbtool -C " + ShellWord(folder[0] == '-' ? "./" + folder : folder);
+  if (both_missing)
+    return line + "; `" + verbtool + " import FILE` makes a dictionary from a TSV, CSV or JSON file, `" + verbtool +
+           " import /dev/null` an empty one";
+  if (list_missing)
+    return line + "; `" + verbtool + " import --force FILE` makes a new dictionary, `" + verbtool +
+           " import --force /dev/null` an empty one (either replaces " + other + ")";
+  return line + " (" + other + " is there); `touch " + ShellWord(path[0] == '-' ? "./" + path : path) +
+         "` gives the list an empty notes file, `" + verbtool + " import --force FILE` makes a new dictionary";
 }
 
 bool SameLocation(console::Location a, console::Location b) {
@@ -103,6 +169,7 @@ int main(int argc, char** argv) {
       pc.EndProgram();
       terminal.Present(pc);
       if (editor.exit_summary().done) lines.push_back(ExitPassLine(editor.exit_summary(), folder));
+      if (editor.missing_file() != nullptr) lines.push_back(MissingFileLine(folder, editor.missing_file()));
     } catch (const console::ErrorStop& stop) {
       lines.push_back(stop.ReportLine());
       if (SameLocation(stop.where(), console::FileChannels::kFolderBusyStop))

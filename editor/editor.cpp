@@ -45,9 +45,15 @@ int16_t Editor::ReadKey() {
 // A memory failure anywhere in the run is the error stop "Out of memory",
 // shown like every other failure of a service.
 void Editor::RunEditor() try {
-  if (!support::FileExists(pc_.host_files(), kVerbListFile)) return;
+  if (!support::FileExists(pc_.host_files(), kVerbListFile)) {
+    missing_file_ = kVerbListFile;
+    return;
+  }
   files_.OpenVerbList();
-  if (!support::FileExists(pc_.host_files(), kNotesFile)) return;
+  if (!support::FileExists(pc_.host_files(), kNotesFile)) {
+    missing_file_ = kNotesFile;
+    return;
+  }
   files_.OpenNotes();
   pc_.screen().ClearScreen();
   entry_number_ = 1;

@@ -52,6 +52,9 @@ class Editor {
   int16_t record_count() const { return files_.record_count(); }
   // What the exit pass did on the way out (not done when nothing was saved).
   const ExitPass::Summary& exit_summary() const { return exit_pass_.summary(); }
+  // The data file the start found missing (the run then ended at once), or
+  // null.
+  const char* missing_file() const { return missing_file_; }
 
  private:
   void Repaint(int16_t& entry_changed);
@@ -66,6 +69,7 @@ class Editor {
   ExitPass exit_pass_;
   CurrentEntry current_;
   int16_t entry_number_ = 1;
+  const char* missing_file_ = nullptr;
 };
 
 }  // namespace editor
