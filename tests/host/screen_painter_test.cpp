@@ -263,6 +263,42 @@ TEST_F(ScreenPainterTest, AfterAFailedWriteTheNextUpdateRepaintsEverything) {
   ::close(fd);
 }
 
+// Blanks at the end of a row are erased (ESC [ K) only in a rendition an
+// erase makes: a vt100-like terminal erases in plain video whatever is on,
+// so reverse-video blanks are written out.  A terminal emulator may erase in
+// the current rendition and show no difference, so the bytes decide.
+TEST_F(ScreenPainterTest, BlanksAtARowsEndAreErasedOnlyInPlainVideo) {
+  struct Case {
+    const char* term;
+    uint8_t attribute;
+    bool erased;
+  };
+  const Case cases[] = {{"vt100", 0x07, true}, {"vt100", 0x70, false}, {"vt100", 0x0F, true}, {"xterm", 0x07, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.term) + " attribute " + std::to_string(c.attribute));
+    PtyScreen pty(c.term, "C.UTF-8");
+    ASSERT_TRUE(pty.ok());
+    console::HeadlessHost host;
+    console::Pc pc(host);
+    ScreenPainter painter;
+    painter.Setup(true, pty.output_fd());
+    pc.bios().SetCursorShape({0x20, 7});
+    Write(pc, 6, 1, std::string(80, 'X'), c.attribute);
+    painter.Show(pc);
+    pty.Take();
+    // The row's text goes; its blanks stay, from column 11 to the end.
+    Write(pc, 6, 1, "abcdefghij" + std::string(70, ' '), c.attribute);
+    painter.Show(pc);
+    const std::string output = pty.Take();
+    const std::string erase = "\x1b[K";
+    EXPECT_EQ(output.find(erase) != std::string::npos, c.erased) << output;
+    if (!c.erased) {
+      EXPECT_TRUE(HasDrawn(output, "abcdefghij" + std::string(70, ' '))) << output;
+    }
+    painter.Teardown();
+  }
+}
+
 TEST_F(ScreenPainterTest, CursorShapeIsSentWhenItChangesAndAfterTheCursorReturns) {
   PtyScreen pty("xterm-256color", "C.UTF-8");
   ASSERT_TRUE(pty.ok());
