@@ -321,5 +321,47 @@ TEST(PainterAttributeTest, AnAttributeChangeAloneIsSentAndNothingElse) {
   }
 }
 
+// On a terminal too small for the page the cursor shows only inside the
+// rows and columns of the page that are on it: never on the notice below
+// them, nor right of the page's last column shown.
+TEST(PainterSmallTerminalTest, TheCursorShowsOnlyInsideThePartOfThePageShown) {
+  struct Case {
+    int rows;
+    int columns;
+    int cursor_row;  // 1-based, on the PC page
+    int cursor_column;
+    bool visible;
+  };
+  // 20 rows: 18 of the page and two of notice.  1 row: the notice alone.
+  const Case cases[] = {
+      {20, 80, 18, 5, true}, {20, 80, 19, 5, false}, {20, 80, 20, 5, false}, {20, 60, 3, 60, true},
+      {20, 60, 3, 61, false}, {2, 80, 1, 1, false},  {23, 79, 21, 79, true}, {23, 79, 22, 1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows) + ", cursor at " +
+                 std::to_string(c.cursor_row) + "," + std::to_string(c.cursor_column));
+    PtyScreen pty("xterm-256color", "C.UTF-8", c.rows, c.columns);
+    ASSERT_TRUE(pty.ok());
+    console::HeadlessHost headless;
+    console::Pc pc(headless);
+    ScreenPainter painter;
+    TerminalModel model(c.rows, c.columns);
+    painter.Setup(true, pty.output_fd());
+    MixedScreen(pc);
+    pc.bios().SetCursorShape(kUnderline);
+    MoveCursor(pc, c.cursor_row, c.cursor_column);
+    painter.Show(pc);
+    model.Feed(pty.Take());
+    ASSERT_TRUE(model.Contains("too small")) << model.Text();
+    const TerminalModel::Cursor cursor = model.cursor();
+    EXPECT_EQ(cursor.visible, c.visible) << Describe(cursor);
+    if (c.visible) {
+      EXPECT_EQ(cursor.row, c.cursor_row - 1) << Describe(cursor);
+      EXPECT_EQ(cursor.column, c.cursor_column - 1) << Describe(cursor);
+    }
+    painter.Teardown();
+  }
+}
+
 }  // namespace
 }  // namespace host
