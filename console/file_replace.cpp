@@ -1,6 +1,7 @@
 #include "console/file_replace.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -138,6 +139,35 @@ void ReplaceFile(HostFiles& files, const std::string& name, const std::vector<ui
   if (kept_previous) files.Unlink(previous);
   // Until the folder is synced the rename may still be lost.
   if (const int rc = files.SyncFolderOf(target); rc < 0) StopForError(-rc, false, where);
+}
+
+int SettleBackup(HostFiles& files, const std::string& name, const std::string& backup) {
+  const std::string previous = backup + ".old";
+  struct stat st {};
+  const int leftover = files.StatOf(previous, st);
+  if (leftover < 0 && leftover != -ENOENT) return leftover;
+  const int found = files.StatOf(backup, st);
+  if (found < 0 && found != -ENOENT) return found;
+  if (leftover == -ENOENT && found == -ENOENT) return 0;
+  bool is_live = false;
+  if (found == 0 && S_ISREG(st.st_mode)) {
+    std::string target;
+    if (const int rc = files.ResolveLinks(name, target); rc < 0) return rc;
+    struct stat live {};
+    const int rc = files.StatOf(target, live);
+    if (rc < 0 && rc != -ENOENT) return rc;
+    is_live = rc == 0 && live.st_dev == st.st_dev && live.st_ino == st.st_ino;
+  }
+  int rc = 0;
+  if (leftover == 0) {
+    rc = is_live || found == -ENOENT ? files.Rename(previous, backup) : files.Unlink(previous);
+  } else if (is_live) {
+    rc = files.Unlink(backup);
+  } else {
+    return 0;  // a backup of its own and nothing left over
+  }
+  if (rc < 0) return rc;
+  return files.SyncFolderOf(backup);
 }
 
 }  // namespace console

@@ -32,4 +32,14 @@ class HostFiles;
 void ReplaceFile(HostFiles& files, const std::string& name, const std::vector<uint8_t>& bytes,
                  const std::string& backup, Location where);
 
+// What a replace cut short between the backup's rename and the last one
+// leaves: `backup` a second name of the live file `name`, the previous
+// backup under `backup` + ".old".  When `backup` is the live file (same
+// device and inode) or missing, the previous backup takes its name back;
+// when it is another file, the leftover goes.  A `backup` that is the live
+// file with no previous one was none before, and goes.  Neither name is
+// followed when it is a symbolic link.  0 when there was nothing to do or
+// it was done and the folder synced, else -errno.
+int SettleBackup(HostFiles& files, const std::string& name, const std::string& backup);
+
 }  // namespace console

@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "console/file_channels.h"
+#include "console/file_replace.h"
 #include "console/host_files.h"
 #include "editor/compact_journal_name.h"
+#include "editor/exit_pass.h"
 
 namespace editor {
 namespace {
 constexpr console::Location kJournalLookupStop{0x1B20, 0x0002};
+constexpr console::Location kBackupSettleStop{0x1B20, 0x0003};
 }  // namespace
 
 static_assert(VerbIndex::kVerbSize == VerbRecord::kVerbSize);
@@ -36,6 +39,10 @@ void DataFiles::OpenVerbList() {
     if (found < 0) console::StopForError(-found, true, kJournalLookupStop);
     if (found > 0) throw console::ErrorStop(console::messages::kPermissionDenied, kUnfinishedCompactStop);
   }
+  // An exit pass killed before its last rename leaves the backup a second
+  // name of the list, which this run's saves would change.
+  if (const int rc = console::SettleBackup(host, kVerbListFile, ExitPass::kBackupFile); rc < 0)
+    console::StopForError(-rc, false, kBackupSettleStop);
   const int32_t records = channels_.FileLength(kVerbChannel) / static_cast<int32_t>(VerbRecord::kSize);
   record_count_ = static_cast<int16_t>(records > kMaxEntries ? kMaxEntries : records);
   index_.Clear();

@@ -17,6 +17,10 @@ constexpr std::size_t kRecord = VerbRecord::kSize;
 }  // namespace
 
 void ExitPass::SortAndCompact(VerbRecord& current) {
+  // A backup left as a second name of the list by a pass cut short is put
+  // right before this pass makes its own.
+  if (const int rc = console::SettleBackup(pc_.host_files(), kVerbListFile, kBackupFile); rc < 0)
+    console::StopForError(-rc, false, {kSite, 0x0004});
   int32_t count = files_.record_count();
   if (count < 1) return;  // nothing stored, nothing to sort
 

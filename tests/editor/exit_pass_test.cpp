@@ -1,6 +1,8 @@
 // Sorting and compacting the verb list on the way out.
 #include "editor/exit_pass.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -206,6 +208,109 @@ TEST_F(ExitPassTest, FailuresLeaveTheOldFileByteForByte) {
     }
     EXPECT_EQ(dir_.Read(editor::kVerbListFile), before) << c.message;
     EXPECT_FALSE(dir_.Exists("verblist.vrb.new")) << c.message;
+  }
+}
+
+// Two names of one file, neither followed when it is a symbolic link.
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat x {}, y {};
+  return ::lstat(a.c_str(), &x) == 0 && ::lstat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
+}
+
+// A pass killed between the backup's rename and the last one leaves the
+// backup a second name of the live list (and the older backup as
+// verblist.vrb.bak.old): the next start puts that right before any save,
+// so the saves of that run never change the backup.
+TEST_F(ExitPassTest, TheNextStartPutsABackupLeftAsASecondNameOfTheListRight) {
+  enum class Backup { kNone, kLinkOfList, kOwn, kSymlinkToList };
+  struct Case {
+    const char* what;
+    Backup backup;
+    const char* leftover;     // verblist.vrb.bak.old; nullptr: none; "->": a symbolic link to a file elsewhere
+    const char* want_backup;  // nullptr: none
+  };
+  const Case cases[] = {
+      {"killed before the last rename", Backup::kLinkOfList, "older backup", "older backup"},
+      {"killed before the leftover went", Backup::kOwn, "older backup", "new backup"},
+      {"a leftover and no backup", Backup::kNone, "older backup", "older backup"},
+      {"the first pass killed before the last rename", Backup::kLinkOfList, nullptr, nullptr},
+      {"a backup of its own and nothing left over", Backup::kOwn, nullptr, "new backup"},
+      {"a leftover that is a link is removed, not followed", Backup::kOwn, "->", "new backup"},
+      {"a backup that is a link to the list is not followed", Backup::kSymlinkToList, "older backup", "->"},
+  };
+  const std::string bak = dir_.File("verblist.vrb.bak");
+  const std::string old = bak + ".old";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TearDownFolder();
+    Store({Entry("essen"), Entry("gehen")}, "isst");
+    dir_.Write("elsewhere", "not ours");
+    const std::string list = dir_.File(editor::kVerbListFile);
+    switch (c.backup) {
+      case Backup::kNone: break;
+      case Backup::kLinkOfList: std::filesystem::create_hard_link(list, bak); break;
+      case Backup::kOwn: dir_.Write("verblist.vrb.bak", "new backup"); break;
+      case Backup::kSymlinkToList: std::filesystem::create_symlink(editor::kVerbListFile, bak); break;
+    }
+    if (c.leftover != nullptr && std::string(c.leftover) == "->") {
+      std::filesystem::create_symlink("elsewhere", old);
+    } else if (c.leftover != nullptr) {
+      dir_.Write("verblist.vrb.bak.old", c.leftover);
+    }
+    const std::string list_before = dir_.Read(editor::kVerbListFile);
+    Keys({CharKey('a'), kEnter, CharKey('y')});  // a flag saved: the list changes in place
+    EXPECT_FALSE(Run());
+    EXPECT_NE(dir_.Read(editor::kVerbListFile), list_before);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(old)));
+    EXPECT_FALSE(SameFile(list, bak));
+    EXPECT_EQ(dir_.Read("elsewhere"), "not ours");
+    if (c.want_backup == nullptr) {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(bak)));
+    } else if (std::string(c.want_backup) == "->") {
+      EXPECT_TRUE(std::filesystem::is_symlink(bak));
+    } else {
+      EXPECT_FALSE(std::filesystem::is_symlink(bak));
+      EXPECT_EQ(dir_.Read("verblist.vrb.bak"), c.want_backup);
+    }
+  }
+}
+
+// The pass itself starts the same way: a pass that then fails leaves the
+// older backup under its name, not a second name of the list.  A failing
+// look at those names is the error stop, with nothing changed.
+TEST_F(ExitPassTest, APassAfterAKilledOnePutsTheOlderBackupBackFirst) {
+  const std::string list = dir_.File(editor::kVerbListFile);
+  const std::string bak = dir_.File("verblist.vrb.bak");
+  for (const bool look_fails : {false, true}) {
+    SCOPED_TRACE(look_fails ? "the look fails" : "the write fails");
+    TearDownFolder();
+    Store(Named({"c", "a"}));
+    const std::string before = dir_.Read(editor::kVerbListFile);
+    pc_ = std::make_unique<console::Pc>(host_, dir_.path());
+    editor::DataFiles files(pc_->files());
+    files.OpenVerbList();
+    files.OpenNotes();
+    // Left so while the list is open, as no run of ours would.
+    std::filesystem::create_hard_link(list, bak);
+    dir_.Write("verblist.vrb.bak.old", "older backup");
+    if (look_fails) {
+      pc_->host_files().InjectFault(console::FileOp::kFind, 1, EIO, "verblist.vrb.bak.old");
+    } else {
+      pc_->host_files().InjectFault(console::FileOp::kWrite, 1, ENOSPC, "verblist.vrb.new");
+    }
+    editor::ExitPass pass(*pc_, files);
+    editor::VerbRecord current;
+    try {
+      pass.SortAndCompact(current);
+      ADD_FAILURE() << "the pass went through";
+    } catch (const console::ErrorStop& stop) {
+      EXPECT_EQ(stop.message(), look_fails ? "Device I/O error" : "Disk full");
+    }
+    EXPECT_EQ(pc_->host_files().FaultsFired(), 1);
+    EXPECT_EQ(dir_.Read(editor::kVerbListFile), before);
+    EXPECT_EQ(SameFile(list, bak), look_fails);
+    EXPECT_EQ(dir_.Exists("verblist.vrb.bak.old"), look_fails);
+    EXPECT_EQ(dir_.Read("verblist.vrb.bak"), look_fails ? before : "older backup");
   }
 }
 
