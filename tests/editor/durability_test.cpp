@@ -14,6 +14,8 @@
 #include <set>
 
 #include "common/crash_states.h"
+#include "common/editor_pass.h"
+#include "editor/exit_pass.h"
 #include "editor_fixture.h"
 
 namespace editor_test {
@@ -331,6 +333,129 @@ TEST_F(DurabilityTest, TheSaveIsDoneWithTheEndingHeld) {
   }
   EXPECT_EQ(changes, 6u);  // note and its sync, record and its sync; the deleted record and its sync
   EXPECT_EQ(Notes(), "ISst");
+}
+
+// Every state a power cut can leave during one of the editor's writers,
+// looked at after the next start (which puts a backup left as a second name
+// of the list right).  A save leaves the old pair or the new one, or what
+// the README says a cut between its two writes leaves; the exit pass leaves
+// the old list or the new one, with a backup that is a file of its own.
+TEST(CrashStateTest, EveryStateAPowerCutLeavesComesBackAsTheOldOrTheNewPair) {
+  using testing_support::FolderImage;
+  // What the old list may go with besides the old notes.
+  enum class Mixed {
+    kNever,
+    kUnreferencedNote,  // a new note's bytes at the end, which no entry points at
+    kEditedNote,        // a note edited in place: the new text with the old record
+  };
+  struct Writer {
+    const char* what;
+    std::vector<editor::VerbRecord> entries;
+    std::string notes;
+    const char* older_backup;   // nullptr: none
+    std::vector<PcKey> keys;    // none: the exit pass alone
+    Mixed mixed;
+  };
+  const PcKey y = CharKey('y');
+  const Writer writers[] = {
+      {"a new note", {Entry("essen"), Entry("gehen")}, "isst", nullptr,
+       {F(2), CharKey('g'), CharKey('e'), CharKey('h'), CharKey('t'), kEnter, kEnter, y}, Mixed::kUnreferencedNote},
+      {"a note edited in place with a flag", {Entry("essen", 0, 1, 4), Entry("gehen", 0, 3, 2)}, "isst und", nullptr,
+       {CharKey('a'), F(2), CharKey('I'), CharKey('S'), kEnter, kEnter, y}, Mixed::kEditedNote},
+      {"a flag alone", {Entry("essen", 0, 1, 4), Entry("gehen")}, "isst", nullptr, {CharKey('a'), kEnter, y},
+       Mixed::kNever},
+      {"the exit pass over an older backup", {Entry("gehen", 0, 1, 4), Entry("~weg"), Entry("essen")}, "isst",
+       "older backup", {}, Mixed::kNever},
+      {"the first exit pass", {Entry("gehen", 0, 1, 4), Entry("essen")}, "isst", nullptr, {}, Mixed::kNever},
+  };
+  const std::string backup = editor::ExitPass::kBackupFile;
+  for (const Writer& w : writers) {
+    SCOPED_TRACE(w.what);
+    testing_support::TempFolder dir;
+    dir.Write(kList, Bytes(w.entries));
+    dir.Write(kNotes, w.notes);
+    if (w.older_backup != nullptr) dir.Write(backup, w.older_backup);
+    const FolderImage before = testing_support::ReadFolderImage(dir.path());
+    std::vector<FileCall> log;
+    {
+      console::HeadlessHost host;
+      for (const PcKey k : w.keys) host.Add(k);
+      console::Pc pc(host, dir.path());
+      pc.host_files().KeepCallLog();
+      if (w.keys.empty()) {
+        ASSERT_EQ(testing_support::RunEditorPass(pc), "");
+      } else {
+        editor::Editor editor(pc);
+        EXPECT_THROW(editor.RunEditor(), console::ScriptEnded);
+      }
+      log = pc.host_files().call_log();
+    }
+    const auto replay = testing_support::ReplayCrashes(before, log);
+    ASSERT_EQ(replay.problem, "");
+    const FolderImage after = testing_support::ReadFolderImage(dir.path());
+    ASSERT_EQ(replay.final, after);  // the replay made what the run made
+    const std::string old_list = *before.Find(kList), new_list = *after.Find(kList);
+    const std::string old_notes = *before.Find(kNotes), new_notes = *after.Find(kNotes);
+    ASSERT_NE(old_list, new_list);
+
+    bool saw_old = false, saw_new = false, saw_mixed = false;
+    for (const auto& state : replay.states) {
+      testing_support::TempFolder next;
+      testing_support::WriteFolderImage(state.image, next.path());
+      {
+        console::HeadlessHost host;
+        console::Pc pc(host, next.path());
+        editor::Editor editor(pc);
+        EXPECT_THROW(editor.RunEditor(), console::ScriptEnded);
+      }
+      const FolderImage got = testing_support::ReadFolderImage(next.path());
+      SCOPED_TRACE("power cut after call " + std::to_string(state.cut) + " of " + std::to_string(log.size()));
+      const std::string* list = got.Find(kList);
+      const std::string* notes = got.Find(kNotes);
+      ASSERT_TRUE(list != nullptr && notes != nullptr);
+      EXPECT_TRUE(*list == old_list || *list == new_list);
+      EXPECT_TRUE(*notes == old_notes || *notes == new_notes);
+      saw_old |= *list == old_list && *notes == old_notes;
+      saw_new |= *list == new_list && *notes == new_notes;
+      EXPECT_TRUE(*list != new_list || *notes == new_notes);
+      if (*list == old_list && *notes != old_notes) {
+        saw_mixed = true;
+        EXPECT_NE(w.mixed, Mixed::kNever);
+        // Every entry of the old list still shows its note, unless the note
+        // edited in place is its own.
+        if (w.mixed == Mixed::kUnreferencedNote) {
+          for (const auto& e : w.entries) {
+            const auto from = static_cast<std::size_t>(e.NoteStart > 0 ? e.NoteStart - 1 : 0);
+            const auto length = static_cast<std::size_t>(e.NoteLength);
+            EXPECT_EQ(notes->substr(from, length), old_notes.substr(from, length)) << e.Verb;
+          }
+        }
+      }
+      if (w.keys.empty()) {
+        // The backup: the older one or the list the pass replaced, a file of
+        // its own, nothing left over; the new list only with its backup.
+        const std::string* bak = got.Find(backup);
+        if (w.older_backup == nullptr) {
+          EXPECT_TRUE(bak == nullptr || *bak == old_list);
+        } else {
+          ASSERT_NE(bak, nullptr);
+          EXPECT_TRUE(*bak == w.older_backup || *bak == old_list) << *bak;
+        }
+        EXPECT_TRUE(*list != new_list || (bak != nullptr && *bak == old_list));
+        EXPECT_FALSE(got.SameFile(kList, backup));
+        EXPECT_EQ(got.Find(backup + ".old"), nullptr);
+      } else {
+        std::set<std::string> names, names_before;
+        for (const auto& entry : got.names) names.insert(entry.first);
+        for (const auto& entry : before.names) names_before.insert(entry.first);
+        EXPECT_EQ(names, names_before);
+      }
+    }
+    EXPECT_TRUE(saw_old);
+    EXPECT_TRUE(saw_new);
+    // The state the README describes is one a power cut really leaves.
+    EXPECT_EQ(saw_mixed, w.mixed != Mixed::kNever);
+  }
 }
 
 // The replay itself, on the classic replace: without the sync before the
