@@ -321,6 +321,72 @@ TEST(PainterAttributeTest, AnAttributeChangeAloneIsSentAndNothingElse) {
   }
 }
 
+// A short way right along a row is made by writing again the cells the
+// terminal already shows in the current rendition, where that costs no
+// more bytes than a cursor move; otherwise the cursor moves.  Each step's
+// bytes are what the terminal gets, and it must still show the page.
+TEST(PainterRewriteTest, CellsAreWrittenAgainInsteadOfAMoveOnlyWhereThatIsShorterAndLooksTheSame) {
+  PtyScreen pty("xterm-256color", "C.UTF-8");
+  ASSERT_TRUE(pty.ok());
+  console::HeadlessHost headless;
+  console::Pc pc(headless);
+  ScreenPainter painter;
+  TerminalModel model(kRows, kColumns);
+  painter.Setup(true, pty.output_fd());
+  for (int row = 1; row <= kRows; ++row) Write(pc, row, 1, "abcdefghijklmnopqrstuvwxyz0123456789", 0x07);
+  Write(pc, 3, 13, "m", 0x1E);          // another rendition inside the row
+  Write(pc, 4, 1, "\xc4\xc4\xc4\xc4", 0x07);  // glyphs of three bytes each in UTF-8
+  pc.bios().SetCursorShape(kUnderline);
+  MoveCursor(pc, 3, 1);
+  painter.Show(pc);
+  model.Feed(pty.Take());
+  ASSERT_EQ(ScreenMismatch(pc, model), "");
+
+  struct Step {
+    const char* name;
+    std::function<void(console::Pc&)> apply;
+    const char* rewritten;  // the output's glyphs, in order; "" when none
+  };
+  const Step steps[] = {
+      {"two cells right", [](console::Pc& p) { MoveCursor(p, 3, 3); }, "ab"},
+      {"four cells right", [](console::Pc& p) { MoveCursor(p, 3, 7); }, "cdef"},
+      {"five cells right: a move", [](console::Pc& p) { MoveCursor(p, 3, 12); }, ""},
+      {"over a cell of another rendition: a move", [](console::Pc& p) { MoveCursor(p, 3, 14); }, ""},
+      {"two changes with two cells between",
+       [](console::Pc& p) {
+         Write(p, 3, 20, "X", 0x07);
+         Write(p, 3, 23, "Y", 0x07);
+         MoveCursor(p, 3, 24);
+       },
+       "XuvY"},
+      {"over wide glyphs: a move", [](console::Pc& p) { MoveCursor(p, 4, 1); }, ""},
+      {"two wide glyphs right: a move", [](console::Pc& p) { MoveCursor(p, 4, 3); }, ""},
+      {"leftwards: a move", [](console::Pc& p) { MoveCursor(p, 4, 2); }, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    step.apply(pc);
+    painter.Show(pc);
+    const std::string output = pty.Take();
+    model.Feed(output);
+    std::string glyphs;
+    for (std::size_t i = 0; i < output.size(); ++i) {
+      if (output[i] == '\x1b') {
+        i = output.find_first_not_of("[0123456789;?", i + 1);
+        if (i == std::string::npos) break;
+      } else if (static_cast<unsigned char>(output[i]) >= 0x20) {  // not a motion (BS, CR)
+        glyphs += output[i];
+      }
+    }
+    EXPECT_EQ(glyphs, step.rewritten) << "output: " << output;
+    EXPECT_EQ(ScreenMismatch(pc, model), "");
+    const TerminalModel::Cursor cursor = model.cursor();
+    const int cell = pc.bios().CursorCell();
+    EXPECT_EQ(cursor.row, cell / kColumns) << Describe(cursor);
+    EXPECT_EQ(cursor.column, cell % kColumns) << Describe(cursor);
+  }
+}
+
 // On a terminal too small for the page the cursor shows only inside the
 // rows and columns of the page that are on it: never on the notice below
 // them, nor right of the page's last column shown.
