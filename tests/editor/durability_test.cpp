@@ -360,6 +360,8 @@ TEST(CrashStateTest, EveryStateAPowerCutLeavesComesBackAsTheOldOrTheNewPair) {
   const Writer writers[] = {
       {"a new note", {Entry("essen"), Entry("gehen")}, "isst", nullptr,
        {F(2), CharKey('g'), CharKey('e'), CharKey('h'), CharKey('t'), kEnter, kEnter, y}, Mixed::kUnreferencedNote},
+      {"a one-character new note (and the blank behind it)", {Entry("essen"), Entry("gehen", 0, 1, 4)}, "isst", nullptr,
+       {F(2), CharKey('g'), kEnter, kEnter, y}, Mixed::kUnreferencedNote},
       {"a note edited in place with a flag", {Entry("essen", 0, 1, 4), Entry("gehen", 0, 3, 2)}, "isst und", nullptr,
        {CharKey('a'), F(2), CharKey('I'), CharKey('S'), kEnter, kEnter, y}, Mixed::kEditedNote},
       {"a flag alone", {Entry("essen", 0, 1, 4), Entry("gehen")}, "isst", nullptr, {CharKey('a'), kEnter, y},
@@ -414,7 +416,10 @@ TEST(CrashStateTest, EveryStateAPowerCutLeavesComesBackAsTheOldOrTheNewPair) {
       const std::string* notes = got.Find(kNotes);
       ASSERT_TRUE(list != nullptr && notes != nullptr);
       EXPECT_TRUE(*list == old_list || *list == new_list);
-      EXPECT_TRUE(*notes == old_notes || *notes == new_notes);
+      // Bytes behind the old end that no entry points at may be any part
+      // of a new note's.
+      EXPECT_TRUE(*notes == old_notes || *notes == new_notes ||
+                  (w.mixed == Mixed::kUnreferencedNote && *list == old_list && notes->starts_with(old_notes)));
       saw_old |= *list == old_list && *notes == old_notes;
       saw_new |= *list == new_list && *notes == new_notes;
       EXPECT_TRUE(*list != new_list || *notes == new_notes);
