@@ -15,11 +15,7 @@ int RunCompact(const std::string& folder, bool notes, std::ostream& out) {
   DataFolder data(files, folder);
   data.LockForWriting();
   const CompactResult result = FolderCompaction(files, data).Run(notes);
-  if (result.recovery == Recovery::kFinished)
-    out << "an interrupted compact was finished: " << data.Shown(editor::kVerbListFile)
-        << " now matches the compacted " << data.Shown(editor::kNotesFile) << "\n";
-  if (result.recovery == Recovery::kUndone)
-    out << "an interrupted compact was undone: it had not replaced " << data.Shown(editor::kNotesFile) << "\n";
+  out << DescribeRecovery(result.recovered, data);
   out << data.Shown(editor::kVerbListFile) << ": " << result.list.sorted << " entries sorted, " << result.list.cut
       << " marked deleted cut" << (result.list_written ? "" : "; nothing to change") << "\n";
   if (result.notes)

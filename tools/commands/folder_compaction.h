@@ -9,6 +9,7 @@
 
 #include "tools/commands/list_compaction.h"
 #include "tools/model/data_folder.h"
+#include "tools/model/pair_writer.h"
 
 namespace console {
 class HostFiles;
@@ -16,16 +17,8 @@ class HostFiles;
 
 namespace tools {
 
-inline constexpr const char* kNotesBackup = "Verbnote.vrb.bak";
-
-enum class Recovery {
-  kNone,      // no compact was interrupted
-  kFinished,  // the new pair was decided: the verb list now matches the new notes
-  kUndone,    // the notes were not replaced yet: the old pair stands
-};
-
 struct CompactResult {
-  Recovery recovery = Recovery::kNone;
+  Recovered recovered;  // the work of an interrupted writer, ended first
   CompactedList list;
   bool notes = false;  // the notes file was compacted too
   uint64_t notes_before = 0;
@@ -36,22 +29,15 @@ struct CompactResult {
 
 class FolderCompaction {
  public:
-  FolderCompaction(console::HostFiles& files, DataFolder& folder) : files_(files), folder_(folder) {}
+  FolderCompaction(console::HostFiles& files, DataFolder& folder) : folder_(folder), writer_(files, folder) {}
 
-  // Ends the work of a compact --notes that was interrupted, as its
-  // journal says.  Throws ToolError when the files match neither the old
-  // pair nor the new one (the journal is then left for the user).
-  Recovery Recover();
-  // Recovers first, then compacts.  Throws ToolError.
+  // Ends the work of an interrupted writer first (PairWriter::Recover),
+  // then compacts.  Throws ToolError.
   CompactResult Run(bool notes);
 
  private:
-  // console::ReplaceFile, its error stop turned into a ToolError.
-  void Replace(const std::string& name, const std::string& bytes, const std::string& backup);
-  bool JournalExists();
-
-  console::HostFiles& files_;
   DataFolder& folder_;
+  PairWriter writer_;
 };
 
 }  // namespace tools

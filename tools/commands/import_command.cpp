@@ -11,15 +11,18 @@
 #include <ostream>
 
 #include "console/host_files.h"
+#include "editor/data_files.h"
 #include "tools/formats/export_formats.h"
 #include "tools/model/data_folder.h"
 #include "tools/model/import_builder.h"
+#include "tools/model/pair_writer.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {
 namespace {
 
 constexpr std::size_t kMostIssuesShown = 50;
+constexpr std::size_t kMostEntries = editor::DataFiles::kMaxEntries;
 
 // The import file, read whole from its own path (not from the data folder).
 std::string ReadInputFile(const std::string& path) {
@@ -74,11 +77,24 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
     err << kProgram << ": nothing written\n";
     return kExitFindings;
   }
+  // The editor takes no more; it would hide the rest.
+  if (image.entries.size() > kMostEntries)
+    throw ToolError(shown + ": " + std::to_string(image.entries.size()) + " entries, more than the " +
+                        std::to_string(kMostEntries) + " the editor takes; nothing written",
+                    kExitFindings);
   console::HostFiles files(folder);
   DataFolder data(files, folder);
-  data.LockForWriting();
-  data.Write(image, force);
+  ImportInto(files, data, image, force, err);
   return kExitOk;
+}
+
+void ImportInto(console::HostFiles& files, DataFolder& folder, const DataImage& image, bool force, std::ostream& err) {
+  folder.LockForWriting();
+  PairWriter writer(files, folder);
+  const std::string recovered = DescribeRecovery(writer.Recover(), folder);
+  if (!recovered.empty()) err << kProgram << ": " << recovered;
+  if (force) writer.Replace(writer.ReadPair(), image.VerbListBytes(), image.notes, JournalWriter::kImport);
+  else writer.Create(image.VerbListBytes(), image.notes);
 }
 
 }  // namespace tools

@@ -6,11 +6,23 @@
 #include <string>
 
 #include "tools/model/cp437_codec.h"
+#include "tools/model/data_folder.h"
+#include "tools/model/data_image.h"
+
+namespace console {
+class HostFiles;
+}
 
 namespace tools {
 
 // `source` is a path, or "-" for `in`.  Throws ToolError.
 int RunImport(const std::string& folder, const std::string& source, bool force, const Cp437Codec& codec,
               std::istream& in, std::ostream& err);
+
+// The writing half, once the input is read: takes the folder's lock, ends
+// the work of an interrupted writer (saying so on `err`), then writes
+// `image` as a new pair (PairWriter::Create) or, with `force`, in place of
+// the pair there (PairWriter::Replace).  Throws ToolError.
+void ImportInto(console::HostFiles& files, DataFolder& folder, const DataImage& image, bool force, std::ostream& err);
 
 }  // namespace tools

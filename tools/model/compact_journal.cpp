@@ -4,17 +4,49 @@
 
 namespace tools {
 namespace {
-constexpr std::string_view kHeader = "verbtool compact journal 2\n";
+constexpr std::string_view kHeader = "verbtool journal 3\n";
+constexpr std::string_view kCompactWord = "compact";
+constexpr std::string_view kImportWord = "import";
+constexpr std::string_view kNone = "-";
 
-std::optional<uint64_t> ReadNumber(std::string_view& bytes, char end) {
+// The next field up to `end`, taken off `bytes`; nullopt when there is none.
+std::optional<std::string_view> ReadField(std::string_view& bytes, char end) {
   const std::size_t at = bytes.find(end);
   if (at == std::string_view::npos || at == 0) return std::nullopt;
-  uint64_t value = 0;
-  const auto [ptr, error] = std::from_chars(bytes.data(), bytes.data() + at, value);
-  if (error != std::errc() || ptr != bytes.data() + at) return std::nullopt;
+  const std::string_view field = bytes.substr(0, at);
   bytes.remove_prefix(at + 1);
+  return field;
+}
+
+std::optional<uint64_t> ReadNumber(std::string_view& bytes, char end) {
+  const auto field = ReadField(bytes, end);
+  if (!field) return std::nullopt;
+  uint64_t value = 0;
+  const auto [ptr, error] = std::from_chars(field->data(), field->data() + field->size(), value);
+  if (error != std::errc() || ptr != field->data() + field->size()) return std::nullopt;
   return value;
 }
+
+std::string EncodeSummary(const std::optional<FileSummary>& summary) {
+  if (!summary) return std::string(kNone) + " " + std::string(kNone);
+  return std::to_string(summary->size) + " " + std::to_string(summary->checksum);
+}
+
+// A summary, or "- -" for a file that was not there.  False when the bytes
+// hold neither.
+bool DecodeSummary(std::string_view& bytes, std::optional<FileSummary>& summary) {
+  if (bytes.substr(0, 4) == "- - ") {
+    bytes.remove_prefix(4);
+    summary.reset();
+    return true;
+  }
+  const auto size = ReadNumber(bytes, ' ');
+  const auto checksum = ReadNumber(bytes, ' ');
+  if (!size || !checksum) return false;
+  summary = FileSummary{*size, *checksum};
+  return true;
+}
+
 }  // namespace
 
 uint64_t FileChecksum(std::string_view bytes) {
@@ -28,9 +60,9 @@ uint64_t FileChecksum(std::string_view bytes) {
 
 std::string CompactJournal::Encode() const {
   std::string out(kHeader);
-  out += std::to_string(old_list_size) + " " + std::to_string(old_list_checksum) + " ";
-  out += std::to_string(old_notes_size) + " " + std::to_string(old_notes_checksum) + " " + std::to_string(notes_size) +
-         " " + std::to_string(notes_checksum) + " " + std::to_string(verb_list.size()) + "\n";
+  out += writer == JournalWriter::kImport ? kImportWord : kCompactWord;
+  out += " " + EncodeSummary(old_list) + " " + EncodeSummary(old_notes) + " " + EncodeSummary(notes) + " " +
+         std::to_string(verb_list.size()) + "\n";
   out += verb_list;
   return out;
 }
@@ -39,37 +71,32 @@ std::optional<CompactJournal> CompactJournal::Decode(std::string_view bytes) {
   if (bytes.substr(0, kHeader.size()) != kHeader) return std::nullopt;
   bytes.remove_prefix(kHeader.size());
   CompactJournal journal;
-  const auto old_list = ReadNumber(bytes, ' ');
-  const auto old_list_sum = ReadNumber(bytes, ' ');
-  const auto old_size = ReadNumber(bytes, ' ');
-  const auto old_checksum = ReadNumber(bytes, ' ');
-  const auto size = ReadNumber(bytes, ' ');
-  const auto checksum = ReadNumber(bytes, ' ');
-  const auto list_size = ReadNumber(bytes, '\n');
-  if (!old_list || !old_list_sum || !old_size || !old_checksum || !size || !checksum || !list_size || bytes.size() != *list_size)
+  const auto word = ReadField(bytes, ' ');
+  if (word == kImportWord) journal.writer = JournalWriter::kImport;
+  else if (word != kCompactWord) return std::nullopt;
+  std::optional<FileSummary> notes;
+  if (!DecodeSummary(bytes, journal.old_list) || !DecodeSummary(bytes, journal.old_notes) ||
+      !DecodeSummary(bytes, notes) || !notes)
     return std::nullopt;
-  journal.old_list_size = *old_list;
-  journal.old_list_checksum = *old_list_sum;
-  journal.old_notes_size = *old_size;
-  journal.old_notes_checksum = *old_checksum;
-  journal.notes_size = *size;
-  journal.notes_checksum = *checksum;
+  journal.notes = *notes;
+  const auto list_size = ReadNumber(bytes, '\n');
+  if (!list_size || bytes.size() != *list_size) return std::nullopt;
   journal.verb_list.assign(bytes);
   return journal;
 }
 
-bool CompactJournal::DescribesNotes(std::string_view notes) const {
-  return notes.size() == notes_size && FileChecksum(notes) == notes_checksum;
+bool CompactJournal::HoldsOldNotes(const std::optional<std::string>& notes_now) const {
+  if (!old_notes) return !notes_now;
+  return notes_now && old_notes->Describes(*notes_now);
 }
 
-}  // namespace tools
-
-namespace tools {
-bool CompactJournal::DescribesOldList(std::string_view list) const {
-  return list.size() == old_list_size && FileChecksum(list) == old_list_checksum;
+bool CompactJournal::HoldsNewNotes(const std::optional<std::string>& notes_now) const {
+  return notes_now && notes.Describes(*notes_now);
 }
 
-bool CompactJournal::DescribesOldNotes(std::string_view notes) const {
-  return notes.size() == old_notes_size && FileChecksum(notes) == old_notes_checksum;
+bool CompactJournal::HoldsOldList(const std::optional<std::string>& list_now) const {
+  if (!old_list) return !list_now;
+  return list_now && old_list->Describes(*list_now);
 }
+
 }  // namespace tools

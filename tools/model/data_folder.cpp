@@ -27,8 +27,18 @@ void DataFolder::Fail(const std::string& name, int error) const {
 }
 
 int DataFolder::OpenForReading(const std::string& name, uint64_t& size) {
+  const int fd = OpenIfThere(name, size);
+  if (fd == -ENOENT) Fail(name, ENOENT);
+  return fd;
+}
+
+int DataFolder::OpenIfThere(const std::string& name, uint64_t& size, int flags) {
   // Non-blocking, so that a FIFO in the file's place cannot hang the open.
-  const int fd = files_.Open(name, O_RDONLY | O_NONBLOCK);
+  const int fd = files_.Open(name, O_RDONLY | O_NONBLOCK | flags);
+  if (fd == -ENOENT) return fd;
+  if (fd == -ELOOP && (flags & O_NOFOLLOW) != 0)
+    throw ToolError(Shown(name) + ": a symbolic link in the place of verbtool's own file; nothing changed "
+                    "(remove the link)");
   if (fd < 0) Fail(name, -fd);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -42,6 +52,24 @@ int DataFolder::OpenForReading(const std::string& name, uint64_t& size) {
 std::string DataFolder::ReadWhole(const std::string& name) {
   uint64_t size = 0;
   const int fd = OpenForReading(name, size);
+  return ReadOpen(name, fd, size);
+}
+
+std::optional<std::string> DataFolder::ReadIfThere(const std::string& name) {
+  uint64_t size = 0;
+  const int fd = OpenIfThere(name, size);
+  if (fd == -ENOENT) return std::nullopt;
+  return ReadOpen(name, fd, size);
+}
+
+std::string DataFolder::ReadOwn(const std::string& name) {
+  uint64_t size = 0;
+  const int fd = OpenIfThere(name, size, O_NOFOLLOW);
+  if (fd == -ENOENT) Fail(name, ENOENT);
+  return ReadOpen(name, fd, size);
+}
+
+std::string DataFolder::ReadOpen(const std::string& name, int fd, uint64_t size) {
   std::string bytes;
   try {
     bytes.resize(static_cast<std::size_t>(size));
@@ -66,108 +94,23 @@ void DataFolder::LockForWriting() {
     const int fd = ::open(files_.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     const int error = fd < 0 ? errno : ENOENT;
     if (fd >= 0) ::close(fd);
-    throw ToolError((shown_.empty() ? std::string(".") : shown_) + ": " + std::strerror(error));
+    throw ToolError(ShownFolder() + ": " + std::strerror(error));
   }
-  if (console::LockFolder(files_) != console::FolderLockResult::kBusy) return;
-  const pid_t holder = console::FolderLockHolder(files_);
-  const std::string folder = shown_.empty() ? "." : shown_;
+  const console::DataFoldersLock lock =
+      console::LockDataFolders(files_, {editor::kVerbListFile, editor::kNotesFile});
+  if (lock.result != console::FolderLockResult::kBusy) return;
+  // The folder another holds: this one, or one that a link leads to.
+  const std::string folder = lock.busy_folder == "." ? ShownFolder()
+                             : lock.busy_folder[0] == '/' ? lock.busy_folder
+                                                          : Shown(lock.busy_folder);
   throw ToolError(folder + ": the data files are in use by another program" +
-                  (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                  (lock.holder > 0 ? " (process " + std::to_string(lock.holder) + ")" : std::string()) +
                   ", an open editor or another verbtool; nothing changed");
 }
 
 DataImage DataFolder::Read() {
   std::string verb_list = ReadWhole(editor::kVerbListFile);
   return DataImage::FromFiles(verb_list, ReadWhole(editor::kNotesFile));
-}
-
-bool DataFolder::ExistsAsFile(const std::string& name, int& mode) {
-  const int fd = files_.Open(name, O_RDONLY | O_NONBLOCK);
-  if (fd == -ENOENT) return false;
-  if (fd < 0) Fail(name, -fd);
-  struct stat st {};
-  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-  files_.Close(fd);
-  if (!regular) throw ToolError(Shown(name) + ": not a regular file");
-  mode = static_cast<int>(st.st_mode & 07777);
-  return true;
-}
-
-std::string DataFolder::WriteTemporary(const std::string& name, const std::string& bytes, int mode) {
-  std::string temporary;
-  int fd = -EEXIST;
-  for (int attempt = 0; fd == -EEXIST && attempt < 100; ++attempt) {
-    temporary = name + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
-    fd = files_.Open(temporary, O_WRONLY | O_CREAT | O_EXCL, 0666);
-  }
-  if (fd < 0) Fail(temporary, -fd);
-  int error = 0;
-  if (mode >= 0) {
-    if (const int rc = files_.SetMode(fd, static_cast<mode_t>(mode)); rc < 0) error = -rc;
-  }
-  if (error == 0 && !bytes.empty()) {
-    const ssize_t n = files_.WriteAt(fd, bytes.data(), bytes.size(), 0);
-    if (n < 0) error = static_cast<int>(-n);
-    else if (static_cast<std::size_t>(n) < bytes.size()) error = ENOSPC;
-  }
-  if (error == 0) {
-    if (const int rc = files_.Sync(fd); rc < 0) error = -rc;
-  }
-  if (const int rc = files_.Close(fd); rc < 0 && error == 0) error = -rc;
-  if (error != 0) {
-    files_.Unlink(temporary);
-    Fail(temporary, error);
-  }
-  return temporary;
-}
-
-void DataFolder::Write(const DataImage& image, bool replace) {
-  const std::string names[2] = {editor::kNotesFile, editor::kVerbListFile};
-  const std::string contents[2] = {image.notes, image.VerbListBytes()};
-  int modes[2] = {-1, -1};
-  for (std::size_t i = 0; i < 2; ++i) {
-    if (ExistsAsFile(names[i], modes[i]) && !replace)
-      throw ToolError(Shown(names[i]) + ": file exists (use --force to replace the data files)");
-  }
-
-  std::vector<std::string> temporaries;
-  auto discard = [&] {
-    for (const auto& t : temporaries) files_.Unlink(t);
-  };
-  try {
-    for (std::size_t i = 0; i < 2; ++i) temporaries.push_back(WriteTemporary(names[i], contents[i], modes[i]));
-  } catch (const ToolError&) {
-    discard();
-    throw;
-  }
-
-  // Without `replace` a name is taken by a hard link, which fails rather than
-  // replace a file that appeared since the test above.
-  bool placed_first = false;
-  for (std::size_t i = 0; i < 2; ++i) {
-    int rc = 0;
-    if (replace) {
-      rc = files_.Rename(temporaries[i], names[i]);
-    } else {
-      rc = files_.Link(temporaries[i], names[i]);
-      if (rc == -EPERM || rc == -EOPNOTSUPP || rc == -EMLINK) {  // no hard links here
-        int ignored = 0;
-        rc = ExistsAsFile(names[i], ignored) ? -EEXIST : files_.Rename(temporaries[i], names[i]);
-      }
-    }
-    if (rc < 0) {
-      discard();
-      if (placed_first && !replace) files_.Unlink(names[0]);
-      if (rc == -EEXIST) throw ToolError(Shown(names[i]) + ": file exists (use --force to replace the data files)");
-      if (placed_first && replace)
-        throw ToolError(Shown(names[i]) + ": " + std::strerror(-rc) + " (" + Shown(names[0]) +
-                        " was already replaced)");
-      Fail(names[i], -rc);
-    }
-    placed_first = true;
-  }
-  if (!replace) discard();  // the links hold the data now
-  files_.SyncFolder();
 }
 
 }  // namespace tools

@@ -1,7 +1,8 @@
 #pragma once
-// The folder that holds the two data files: reads them whole, and writes a
-// new pair without ever leaving a half-written file under either name.
+// The folder that holds the two data files: reads them whole and takes the
+// lock of a command that writes them (the writes: pair_writer.h).
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tools/model/data_image.h"
@@ -21,30 +22,36 @@ class DataFolder {
   // The name of a file in the folder as messages give it.
   std::string Shown(const std::string& name) const;
 
+  // The folder as messages name it.
+  std::string ShownFolder() const { return shown_.empty() ? std::string(".") : shown_; }
+
   // Both files, which must exist and be regular files.  Throws ToolError.
   DataImage Read();
-  // Both files from `image`.  Each is written to a new file in the folder,
-  // flushed to disk and only then given its name.  Without `replace`,
-  // existing data files are left alone and nothing is written.  On failure
-  // no temporary file stays behind.  Throws ToolError.
-  void Write(const DataImage& image, bool replace);
 
-  // Takes the folder's lock for a command that writes the data files; it
-  // lasts as long as `files`.  Throws ToolError while another program (an
-  // open editor, another verbtool) holds it.  Where the file system cannot
-  // lock, goes on without, as the editor does.
+  // Takes the lock for a command that writes the data files, as the editor
+  // does: the folder's and that of each folder that really holds one of
+  // the files (where a symbolic link leads); it lasts as long as `files`.
+  // Throws ToolError while another program (an open editor, another
+  // verbtool) holds one.  Where the file system cannot lock, goes on
+  // without, as the editor does.
   void LockForWriting();
 
   // One file whole; throws ToolError.
   std::string ReadWhole(const std::string& name);
+  // The same, nullopt when there is no such file (or a symbolic link that
+  // leads nowhere).
+  std::optional<std::string> ReadIfThere(const std::string& name);
+  // A file of verbtool's own, never read through a symbolic link (one in
+  // its place is an error).
+  std::string ReadOwn(const std::string& name);
   // A descriptor for reading a regular file, and its size; throws ToolError.
   int OpenForReading(const std::string& name, uint64_t& size);
   [[noreturn]] void Fail(const std::string& name, int error) const;
 
  private:
-  // Fails unless `name` is missing or a regular file; true when it exists.
-  bool ExistsAsFile(const std::string& name, int& mode);
-  std::string WriteTemporary(const std::string& name, const std::string& bytes, int mode);
+  // OpenForReading, or -ENOENT when there is no such file.
+  int OpenIfThere(const std::string& name, uint64_t& size, int flags = 0);
+  std::string ReadOpen(const std::string& name, int fd, uint64_t size);
 
   console::HostFiles& files_;
   std::string shown_;

@@ -263,12 +263,9 @@ class CompactRecoveryTest : public ::testing::Test {
     new_list_ = image.VerbListBytes();
     new_notes_ = notes.notes;
     ASSERT_EQ(new_notes_, "xyabc");
-    journal_.old_list_size = old_list_.size();
-    journal_.old_list_checksum = tools::FileChecksum(old_list_);
-    journal_.old_notes_size = old_.notes.size();
-    journal_.old_notes_checksum = tools::FileChecksum(old_.notes);
-    journal_.notes_size = new_notes_.size();
-    journal_.notes_checksum = tools::FileChecksum(new_notes_);
+    journal_.old_list = tools::FileSummary::Of(old_list_);
+    journal_.old_notes = tools::FileSummary::Of(old_.notes);
+    journal_.notes = tools::FileSummary::Of(new_notes_);
     journal_.verb_list = new_list_;
   }
   // The folder as a crash at some step leaves it.

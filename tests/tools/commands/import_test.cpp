@@ -11,11 +11,13 @@
 #include <cerrno>
 #include <initializer_list>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "console/host_files.h"
 #include "tests/tools/tool_fixture.h"
+#include "tools/commands/import_command.h"
 #include "tools/model/data_folder.h"
 #include "tools/model/tool_error.h"
 
@@ -222,7 +224,8 @@ TEST(ImportTest, ExistingDataFilesAreReplacedOnlyWithForce) {
     struct stat st {};
     ASSERT_EQ(::stat(folder.File(existing).c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u) << "the replaced file keeps its mode";
-    EXPECT_EQ(FolderEntries(folder).size(), 3u) << "no temporary file stays";
+    EXPECT_EQ(folder.Read(std::string(existing) + ".bak"), "old");
+    EXPECT_EQ(FolderEntries(folder).size(), 4u) << "the input, the pair and one backup: no temporary file stays";
   }
 }
 
@@ -269,7 +272,8 @@ TEST(ImportTest, AFailedWriteLeavesNothingBehind) {
     console::HostFiles files(folder.path());
     files.InjectFault(fault.op, fault.nth, fault.error);
     tools::DataFolder data(files, folder.path());
-    EXPECT_THROW(data.Write(image, false), tools::ToolError);
+    std::ostringstream err;
+    EXPECT_THROW(tools::ImportInto(files, data, image, false, err), tools::ToolError);
     EXPECT_EQ(files.FaultsFired(), 1);
     EXPECT_TRUE(FolderEntries(folder).empty());
   }
@@ -282,7 +286,8 @@ TEST(ImportTest, AFailedReplaceKeepsTheOldFiles) {
   console::HostFiles files(folder.path());
   files.InjectFault(console::FileOp::kWrite, 2, ENOSPC);
   tools::DataFolder data(files, folder.path());
-  EXPECT_THROW(data.Write(tools_test::Image({Entry("gehen")}, "new"), true), tools::ToolError);
+  std::ostringstream err;
+  EXPECT_THROW(tools::ImportInto(files, data, tools_test::Image({Entry("gehen")}, "new"), true, err), tools::ToolError);
   EXPECT_EQ(folder.Read(editor::kVerbListFile), "old list");
   EXPECT_EQ(folder.Read(editor::kNotesFile), "old notes");
   EXPECT_EQ(FolderEntries(folder).size(), 2u);
