@@ -6,6 +6,7 @@
 #include "tools/commands/data_check.h"
 #include "tools/model/compact_journal.h"
 #include "tools/model/data_folder.h"
+#include "tools/model/folder_source.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {
@@ -13,8 +14,7 @@ namespace tools {
 int RunCheck(const std::string& folder, const Cp437Codec& codec, std::ostream& out) {
   console::HostFiles files(folder);
   DataFolder data(files, folder);
-  const DataImage image = data.Read();
-  const auto findings = CheckImage(image, codec);
+  const auto findings = CheckEntries(FolderSource(files, data), codec);
   bool interrupted = false;
   if (files.ModeOf(kCompactJournal) >= 0) {
     interrupted = true;

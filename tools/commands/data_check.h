@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tools/model/cp437_codec.h"
-#include "tools/model/data_image.h"
+#include "tools/model/export_source.h"
 
 namespace tools {
 
@@ -18,6 +18,6 @@ struct Finding {
 // Findings in entry order.  The order rule is the exit pass's: verbs by
 // their 24 bytes, small letters taken as capitals, entries marked deleted
 // after all others, and a blank last entry left out.
-std::vector<Finding> CheckImage(const DataImage& image, const Cp437Codec& codec);
+std::vector<Finding> CheckEntries(const ExportSource& source, const Cp437Codec& codec);
 
 }  // namespace tools

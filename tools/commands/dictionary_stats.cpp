@@ -1,16 +1,15 @@
 #include "tools/commands/dictionary_stats.h"
 
 #include <algorithm>
-#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <utility>
 #include <vector>
 
 #include "editor/verb_flags.h"
-#include "editor/verb_order.h"
 #include "tools/model/escaped_text.h"
 #include "tools/model/note_windows.h"
+#include "tools/model/reader_text.h"
 #include "tools/model/unpadded_field.h"
 
 namespace tools {
@@ -22,43 +21,63 @@ void Consider(Longest& longest, std::size_t entry, std::string_view text) {
 
 }  // namespace
 
-DictionaryStats ComputeStats(const DataImage& image) {
+DictionaryStats ComputeStats(const ExportSource& source) {
   DictionaryStats stats;
-  stats.entries = image.entries.size();
-  stats.tail_bytes = image.tail.size();
-  stats.notes_bytes = image.notes.size();
-  std::map<std::pair<uint64_t, uint64_t>, std::size_t> windows;  // shown range -> entries
-  for (std::size_t i = 0; i < image.entries.size(); ++i) {
-    const auto& r = image.entries[i];
-    if (editor::IsBlankVerb(r.Verb)) ++stats.blank;
+  const auto& entries = source.entries();
+  const uint64_t notes_size = source.notes_size();
+  stats.entries = entries.size();
+  stats.tail_bytes = source.tail().size();
+  stats.notes_bytes = notes_size;
+  // Each window that shows a note, as (begin, begin + length): two that
+  // differ only past the end of the file are not the same window.
+  std::vector<std::pair<uint64_t, uint64_t>> windows;
+  std::string scratch;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const EntryView r = entries[i];
+    if (IsBlankField(r.Verb())) ++stats.blank;
     if (r.IsDeleted()) ++stats.deleted;
-    for (std::size_t k = 0; k < stats.flags.size(); ++k)
-      if ((static_cast<uint16_t>(r.Flags) >> k) & 1u) ++stats.flags[k];
-    Consider(stats.verb, i + 1, Unpadded(r.Verb));
-    Consider(stats.definition, i + 1, Unpadded(r.Definition));
-    if (ShowsNote(r, image.notes.size())) {
+    const auto flags = static_cast<uint16_t>(r.Flags());
+    for (std::size_t k = 0; k < stats.flags.size(); ++k) stats.flags[k] += (flags >> k) & 1u;
+    Consider(stats.verb, i + 1, Unpadded(r.Verb()));
+    Consider(stats.definition, i + 1, Unpadded(r.Definition()));
+    if (ShowsNote(r, notes_size)) {
       ++stats.with_note;
-      Consider(stats.note, i + 1, image.NoteOf(r));
-      // Keyed by the window itself: two that differ only past the end of
-      // the file are not the same window.
-      const ByteRange range = ShownRange(r, image.notes.size());
-      ++windows[{range.begin, range.begin + static_cast<uint64_t>(r.NoteLength)}];
+      Consider(stats.note, i + 1, source.NoteOf(r, scratch));
+      const ByteRange range = ShownRange(r, notes_size);
+      windows.emplace_back(range.begin, range.begin + static_cast<uint64_t>(r.NoteLength()));
     }
   }
-  for (const auto& range : ShownBytes(image.entries, image.notes.size())) stats.shown_bytes += range.end - range.begin;
+  // In file order, the same windows side by side: every byte some entry
+  // shows, and who shares or overlaps.
+  std::sort(windows.begin(), windows.end());
+  ByteRange run;
+  bool any = false;
+  for (const auto& [begin, end] : windows) {
+    const uint64_t shown_end = std::min(notes_size, end);
+    if (any && begin <= run.end) {
+      run.end = std::max(run.end, shown_end);
+      continue;
+    }
+    if (any) stats.shown_bytes += run.end - run.begin;
+    run = {begin, shown_end};
+    any = true;
+  }
+  if (any) stats.shown_bytes += run.end - run.begin;
 
-  // Windows in file order: one overlaps a different one when an earlier one
-  // reaches past its start or the next one starts before its end.
-  const std::vector<std::pair<std::pair<uint64_t, uint64_t>, std::size_t>> ordered(windows.begin(), windows.end());
+  // One overlaps a different one when an earlier one reaches past its
+  // start or the next one starts before its end.
   uint64_t reach = 0;  // the furthest end of the windows before
-  for (std::size_t i = 0; i < ordered.size(); ++i) {
-    const auto [begin, end] = ordered[i].first;
-    const std::size_t count = ordered[i].second;
+  for (std::size_t i = 0; i < windows.size();) {
+    const auto [begin, end] = windows[i];
+    std::size_t same = i + 1;
+    while (same < windows.size() && windows[same] == windows[i]) ++same;
+    const std::size_t count = same - i;
     if (count > 1) stats.shared += count;
     const bool before = i > 0 && reach > begin;
-    const bool after = i + 1 < ordered.size() && ordered[i + 1].first.first < end;
+    const bool after = same < windows.size() && windows[same].first < end;
     if (before || after) stats.overlapping += count;
     reach = std::max(reach, end);
+    i = same;
   }
   return stats;
 }

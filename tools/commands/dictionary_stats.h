@@ -7,7 +7,7 @@
 
 #include "editor/verb_flags.h"
 #include "tools/model/cp437_codec.h"
-#include "tools/model/data_image.h"
+#include "tools/model/export_source.h"
 
 namespace tools {
 
@@ -31,7 +31,7 @@ struct DictionaryStats {
   Longest verb, definition, note;
 };
 
-DictionaryStats ComputeStats(const DataImage& image);
+DictionaryStats ComputeStats(const ExportSource& source);
 void WriteStatsText(const DictionaryStats& stats, const Cp437Codec& codec, std::ostream& out);
 void WriteStatsJson(const DictionaryStats& stats, const Cp437Codec& codec, std::ostream& out);
 

@@ -4,13 +4,20 @@
 
 namespace tools {
 
-bool EntryFilter::Matches(const editor::VerbRecord& record, const Cp437Codec& codec,
-                          const std::function<const std::string&()>& note) const {
-  if (deleted && record.IsDeleted() != *deleted) return false;
-  if (flags && !flags->Matches(record.Flags)) return false;
-  if (verb && !verb->Matches(codec.ToUtf8(Unpadded(record.Verb)))) return false;
-  if (text && !text->Matches(codec.ToUtf8(Unpadded(record.Definition))) && !text->Matches(codec.ToUtf8(note())))
-    return false;
+bool EntryFilter::Matches(EntryView entry, const Cp437Codec& codec, const std::function<std::string_view()>& note,
+                          std::string& decoded) const {
+  if (deleted && entry.IsDeleted() != *deleted) return false;
+  if (flags && !flags->Matches(entry.Flags())) return false;
+  if (verb) {
+    codec.ToUtf8(Unpadded(entry.Verb()), decoded);
+    if (!verb->Matches(decoded)) return false;
+  }
+  if (text) {
+    codec.ToUtf8(Unpadded(entry.Definition()), decoded);
+    if (text->Matches(decoded)) return true;
+    codec.ToUtf8(note(), decoded);
+    if (!text->Matches(decoded)) return false;
+  }
   return true;
 }
 

@@ -6,11 +6,12 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 
-#include "editor/verb_record.h"
 #include "tools/commands/flag_spec.h"
 #include "tools/commands/text_pattern.h"
 #include "tools/model/cp437_codec.h"
+#include "tools/model/entry_list.h"
 
 namespace tools {
 
@@ -21,10 +22,11 @@ struct EntryFilter {
   std::optional<bool> deleted;  // only marked entries, or only unmarked ones
 
   // The cheap filters first; a text is decoded only when a filter looks at
-  // it, and `note` (the note the editor shows) is asked for only when the
-  // definition did not match --text.
-  bool Matches(const editor::VerbRecord& record, const Cp437Codec& codec,
-               const std::function<const std::string&()>& note) const;
+  // it (into `decoded`, whose room serves every entry), and `note` (the
+  // note the editor shows) is asked for only when the definition did not
+  // match --text.
+  bool Matches(EntryView entry, const Cp437Codec& codec, const std::function<std::string_view()>& note,
+               std::string& decoded) const;
 };
 
 }  // namespace tools

@@ -1,11 +1,14 @@
 #include "tools/commands/entry_listing.h"
 
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
+#include <string_view>
 
-#include "editor/verb_flags.h"
 #include "tools/model/escaped_text.h"
+#include "tools/model/flag_letters.h"
+#include "tools/model/json_text.h"
+#include "tools/model/output_buffer.h"
 #include "tools/model/unpadded_field.h"
 
 namespace tools {
@@ -13,68 +16,50 @@ namespace {
 
 constexpr std::size_t kGap = 2;
 constexpr std::string_view kCut = "\xE2\x80\xA6";  // …
+constexpr std::size_t kFixedRoom =
+    128 + FlagLetterTable::kMaxSize +
+    (editor::VerbRecord::kVerbSize + editor::VerbRecord::kDefinitionSize) * GlyphTable::kRoomPerByte;
 
-// A text as glyphs, one column each (every glyph of the code page is one
-// terminal column wide).
-struct Glyphs {
-  std::vector<std::string> cells;
-  std::size_t size() const { return cells.size(); }
-};
-
-Glyphs ToGlyphs(std::string_view bytes, const Cp437Codec& codec) {
-  Glyphs glyphs;
-  glyphs.cells.reserve(bytes.size());
-  for (const char c : bytes) {
-    std::string cell;
-    const auto byte = static_cast<uint8_t>(c);
-    AppendUtf8(cell, byte == 0 ? U' ' : codec.CodePoint(byte));
-    glyphs.cells.push_back(std::move(cell));
-  }
-  return glyphs;
-}
-
-// `glyphs` in exactly `width` columns: cut with "…", or padded with blanks
-// unless it is the last column.
-void Cell(std::string& line, const Glyphs& glyphs, std::size_t width, bool last) {
-  if (width == 0) return;
-  if (glyphs.size() > width) {
-    for (std::size_t i = 0; i + 1 < width; ++i) line += glyphs.cells[i];
-    line += kCut;
-    return;
-  }
-  for (const auto& cell : glyphs.cells) line += cell;
-  if (!last) line.append(width - glyphs.size(), ' ');
-}
-
-void RightAligned(std::string& line, const std::string& text, std::size_t width) {
-  if (text.size() < width) line.append(width - text.size(), ' ');
-  line += text;
-}
-
+// One row of the table: each byte one glyph, one column wide (every glyph
+// of the code page is one terminal column wide).
 struct Row {
-  std::string number;
-  Glyphs verb, flags, definition, note;
+  std::string_view number, verb, flags, definition, note;
 };
+
+std::size_t Digits(std::size_t n) {
+  std::size_t digits = 1;
+  for (; n >= 10; n /= 10) ++digits;
+  return digits;
+}
+
+// `text` in exactly `width` columns: cut with "…", or padded with blanks
+// unless it is the last column.
+char* Cell(char* at, std::string_view text, std::size_t width, bool last, const GlyphTable& glyphs) {
+  if (width == 0) return at;
+  if (text.size() > width) return Put(glyphs.Write(at, text.substr(0, width - 1)), kCut);
+  at = glyphs.Write(at, text);
+  if (!last) at = std::fill_n(at, width - text.size(), ' ');
+  return at;
+}
 
 }  // namespace
 
-void WriteEntryTable(const std::vector<ListedEntry>& entries, std::size_t width, const Cp437Codec& codec,
-                     std::ostream& out) {
-  std::vector<Row> rows;
-  rows.reserve(entries.size() + 1);
-  rows.push_back({"#", ToGlyphs("VERB", codec), ToGlyphs("FLAGS", codec), ToGlyphs("DEFINITION", codec),
-                  ToGlyphs("NOTE", codec)});
-  for (const auto& e : entries)
-    rows.push_back({std::to_string(e.number), ToGlyphs(Unpadded(e.record.Verb), codec),
-                    ToGlyphs(editor::FlagLetters(e.record.Flags), codec), ToGlyphs(Unpadded(e.record.Definition), codec),
-                    ToGlyphs(e.note, codec)});
-  std::size_t number_width = 0, verb_width = 0, flags_width = 0, definition_need = 0, note_need = 0;
-  for (const auto& r : rows) {
-    number_width = std::max(number_width, r.number.size());
-    verb_width = std::max(verb_width, r.verb.size());
-    flags_width = std::max(flags_width, r.flags.size());
-    definition_need = std::max(definition_need, r.definition.size());
-    note_need = std::max(note_need, r.note.size());
+void WriteEntryTable(const ExportSource& source, const std::vector<std::size_t>& numbers, std::size_t width,
+                     const Cp437Codec& codec, std::ostream& out) {
+  const auto& entries = source.entries();
+  const FlagLetterTable letters;
+  std::string scratch;
+  const Row header{"#", "VERB", "FLAGS", "DEFINITION", "NOTE"};
+  std::size_t number_width = header.number.size(), verb_width = header.verb.size(),
+              flags_width = header.flags.size(), definition_need = header.definition.size(),
+              note_need = header.note.size();
+  for (const std::size_t number : numbers) {
+    const EntryView e = entries[number - 1];
+    number_width = std::max(number_width, Digits(number));
+    verb_width = std::max(verb_width, Unpadded(e.Verb()).size());
+    flags_width = std::max(flags_width, letters.Size(e.Flags()));
+    definition_need = std::max(definition_need, Unpadded(e.Definition()).size());
+    note_need = std::max(note_need, source.NoteOf(e, scratch).size());
   }
   // The short columns first, as far as they fit; definition and note share
   // what is left, the definition taking at most half when both are cut.
@@ -99,54 +84,109 @@ void WriteEntryTable(const std::vector<ListedEntry>& entries, std::size_t width,
     left -= kGap + definition_width;
     if (left > kGap) note_width = std::min(note_need, left - kGap);
   }
-  for (const auto& r : rows) {
-    std::string line;
-    RightAligned(line, r.number.substr(0, number_width), number_width);
-    auto column = [&line](const Glyphs& glyphs, std::size_t with_gap, bool last) {
+
+  // Byte 0 shows as the blank the editor shows for it.
+  GlyphTable glyphs(codec);
+  glyphs.Replace(0, " ");
+  OutputBuffer buffer(out);
+  const std::size_t line_room =
+      number_width + (verb_width + flags_width + definition_width + note_width + 4 * kGap) * GlyphTable::kRoomPerByte + 8;
+  auto write = [&](const Row& row) {
+    char* const start = buffer.Reserve(line_room);
+    char* at = start;
+    const std::string_view number = row.number.substr(0, number_width);
+    at = std::fill_n(at, number_width - number.size(), ' ');
+    at = Put(at, number);
+    auto column = [&](std::string_view text, std::size_t with_gap, bool last) {
       if (with_gap <= kGap) return;
-      line.append(kGap, ' ');
-      Cell(line, glyphs, with_gap - kGap, last);
+      at = std::fill_n(at, kGap, ' ');
+      at = Cell(at, text, with_gap - kGap, last, glyphs);
     };
-    column(r.verb, verb_width, false);
-    column(r.flags, flags_width, definition_width == 0);
+    column(row.verb, verb_width, false);
+    column(row.flags, flags_width, definition_width == 0);
     if (definition_width > 0) {
-      line.append(kGap, ' ');
-      Cell(line, r.definition, definition_width, note_width == 0);
+      at = std::fill_n(at, kGap, ' ');
+      at = Cell(at, row.definition, definition_width, note_width == 0, glyphs);
     }
     if (note_width > 0) {
-      line.append(kGap, ' ');
-      Cell(line, r.note, note_width, true);
+      at = std::fill_n(at, kGap, ' ');
+      at = Cell(at, row.note, note_width, true, glyphs);
     }
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    out << line << '\n';
+    while (at > start && at[-1] == ' ') --at;
+    *at++ = '\n';
+    buffer.Commit(at);
+  };
+  write(header);
+  for (const std::size_t number : numbers) {
+    const EntryView e = entries[number - 1];
+    char digits[24];
+    char flags[FlagLetterTable::kMaxSize];
+    const std::string_view number_text(digits, static_cast<std::size_t>(PutNumber(digits, number) - digits));
+    const std::string_view flag_text(flags, static_cast<std::size_t>(letters.Write(flags, e.Flags()) - flags));
+    write({number_text, Unpadded(e.Verb()), flag_text, Unpadded(e.Definition()), source.NoteOf(e, scratch)});
   }
+  buffer.Flush();
 }
 
-void WriteEntryTsv(const std::vector<ListedEntry>& entries, const Cp437Codec& codec, std::ostream& out) {
-  out << "#entry\tverb\tletters\tflags\tdefinition\tnote\n";
-  for (const auto& e : entries) {
-    out << e.number << '\t' << EncodeTsvText(e.record.Verb, codec, TrailingBlanks::kDrop) << '\t'
-        << editor::FlagLetters(e.record.Flags) << '\t' << e.record.Flags << '\t'
-        << EncodeTsvText(e.record.Definition, codec, TrailingBlanks::kDrop) << '\t'
-        << EncodeTsvText(e.note, codec, TrailingBlanks::kEscape) << '\n';
+void WriteEntryTsv(const ExportSource& source, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
+                   std::ostream& out) {
+  const auto& entries = source.entries();
+  const GlyphTable glyphs = TsvGlyphs(codec);
+  const FlagLetterTable letters;
+  std::string scratch;
+  OutputBuffer buffer(out);
+  buffer.Append("#entry\tverb\tletters\tflags\tdefinition\tnote\n");
+  for (const std::size_t number : numbers) {
+    const EntryView e = entries[number - 1];
+    const std::string_view note = source.NoteOf(e, scratch);
+    char* at = buffer.Reserve(kFixedRoom + note.size() * GlyphTable::kRoomPerByte);
+    at = PutNumber(at, number);
+    *at++ = '\t';
+    at = WriteTsvText(at, e.Verb(), glyphs, TrailingBlanks::kDrop);
+    *at++ = '\t';
+    at = letters.Write(at, e.Flags());
+    *at++ = '\t';
+    at = PutNumber(at, e.Flags());
+    *at++ = '\t';
+    at = WriteTsvText(at, e.Definition(), glyphs, TrailingBlanks::kDrop);
+    *at++ = '\t';
+    at = WriteTsvText(at, note, glyphs, TrailingBlanks::kEscape);
+    *at++ = '\n';
+    buffer.Commit(at);
   }
+  buffer.Flush();
 }
 
-void WriteEntryJson(const std::vector<ListedEntry>& entries, const Cp437Codec& codec, std::ostream& out) {
-  out << '[';
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& e = entries[i];
-    nlohmann::ordered_json entry;
-    entry["entry"] = e.number;
-    entry["verb"] = codec.ToUtf8(Unpadded(e.record.Verb));
-    entry["letters"] = editor::FlagLetters(e.record.Flags);
-    entry["flags"] = e.record.Flags;
-    entry["deleted"] = e.record.IsDeleted();
-    entry["definition"] = codec.ToUtf8(Unpadded(e.record.Definition));
-    entry["note"] = codec.ToUtf8(e.note);
-    out << (i == 0 ? "\n  " : ",\n  ") << entry.dump();
+void WriteEntryJson(const ExportSource& source, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
+                    std::ostream& out) {
+  const auto& entries = source.entries();
+  const GlyphTable glyphs = JsonGlyphs(codec);
+  const FlagLetterTable letters;
+  std::string scratch;
+  OutputBuffer buffer(out);
+  buffer.Append('[');
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const EntryView e = entries[numbers[i] - 1];
+    const std::string_view note = source.NoteOf(e, scratch);
+    char* at = buffer.Reserve(kFixedRoom + note.size() * GlyphTable::kRoomPerByte);
+    at = Put(at, i == 0 ? "\n  {\"entry\":" : ",\n  {\"entry\":");
+    at = PutNumber(at, numbers[i]);
+    at = Put(at, ",\"verb\":");
+    at = WriteJsonString(at, Unpadded(e.Verb()), glyphs);
+    at = Put(at, ",\"letters\":\"");
+    at = letters.Write(at, e.Flags());
+    at = Put(at, "\",\"flags\":");
+    at = PutNumber(at, e.Flags());
+    at = Put(at, e.IsDeleted() ? ",\"deleted\":true" : ",\"deleted\":false");
+    at = Put(at, ",\"definition\":");
+    at = WriteJsonString(at, Unpadded(e.Definition()), glyphs);
+    at = Put(at, ",\"note\":");
+    at = WriteJsonString(at, note, glyphs);
+    *at++ = '}';
+    buffer.Commit(at);
   }
-  out << (entries.empty() ? "]\n" : "\n]\n");
+  buffer.Append(numbers.empty() ? "]\n" : "\n]\n");
+  buffer.Flush();
 }
 
 }  // namespace tools

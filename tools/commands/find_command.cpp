@@ -28,30 +28,25 @@ int RunFind(const std::string& folder, const FindQuery& query, const Cp437Codec&
   console::HostFiles files(folder);
   DataFolder data(files, folder);
   const FolderSource source(files, data);
-  std::vector<ListedEntry> found;
+  std::vector<std::size_t> found;
   std::size_t matches = 0;
+  std::string note_scratch, decoded;
   const auto& entries = source.entries();
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& r = entries[i];
-    std::string note;
-    bool note_read = false;
-    const auto note_of = [&]() -> const std::string& {
-      if (!note_read) note = source.NoteOf(r);
-      note_read = true;
-      return note;
-    };
-    if (!filter.Matches(r, codec, note_of)) continue;
+    const EntryView entry = entries[i];
+    const auto note_of = [&]() { return source.NoteOf(entry, note_scratch); };
+    if (!filter.Matches(entry, codec, note_of, decoded)) continue;
     ++matches;
-    if (!query.count) found.push_back({i + 1, r, note_of()});
+    if (!query.count) found.push_back(i + 1);
   }
   if (query.count) {
     out << matches << "\n";
   } else if (query.format == "tsv") {
-    WriteEntryTsv(found, codec, out);
+    WriteEntryTsv(source, found, codec, out);
   } else if (query.format == "json") {
-    WriteEntryJson(found, codec, out);
+    WriteEntryJson(source, found, codec, out);
   } else if (!found.empty()) {
-    WriteEntryTable(found, query.width > 0 ? query.width : TerminalWidth(), codec, out);
+    WriteEntryTable(source, found, query.width > 0 ? query.width : TerminalWidth(), codec, out);
   }
   if (!out.flush()) throw ToolError("write error on standard output");
   return matches > 0 ? kExitOk : kExitFindings;

@@ -1,13 +1,15 @@
 #include "tools/formats/csv_format.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <ostream>
 #include <vector>
 
-#include "editor/verb_flags.h"
 #include "tools/formats/csv_text.h"
 #include "tools/model/escaped_text.h"
+#include "tools/model/flag_letters.h"
+#include "tools/model/output_buffer.h"
 #include "tools/model/quote_input.h"
 
 namespace tools {
@@ -24,33 +26,49 @@ constexpr std::size_t kNoteColumn = 6;
 constexpr std::size_t kColumns = kColumnNames.size();
 
 constexpr char kHex[] = "0123456789ABCDEF";
+// A row's room but for its note (see WriteCsvText).
+constexpr std::size_t kRowRoom =
+    128 + FlagLetterTable::kMaxSize +
+    (editor::VerbRecord::kVerbSize + editor::VerbRecord::kDefinitionSize) * GlyphTable::kRoomPerByte;
 
 // A text field in the TSV escapes, with a first character that would start
-// a formula written as \xHH, which reads back as the same byte.
-std::string CsvText(std::string_view bytes, const Cp437Codec& codec, TrailingBlanks trailing) {
-  std::string text = EncodeTsvText(bytes, codec, trailing);
-  if (!text.empty() && (text[0] == '=' || text[0] == '+' || text[0] == '-' || text[0] == '@')) {
-    const auto byte = static_cast<uint8_t>(text[0]);
-    text.replace(0, 1, std::string{'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]});
+// a formula written as \xHH, which reads back as the same byte; in quotes
+// (QuoteCsvField) when it holds a comma or a quote.  Written at `out`,
+// which has room for 8 bytes and GlyphTable::kRoomPerByte per byte.
+char* WriteCsvText(char* out, std::string_view bytes, const GlyphTable& tsv_glyphs, TrailingBlanks trailing) {
+  char* const start = out;
+  char* end = WriteTsvText(out, bytes, tsv_glyphs, trailing);
+  if (end == start) return end;
+  const char first = *start;
+  if (first == '=' || first == '+' || first == '-' || first == '@') {
+    // The glyph of these bytes is the byte itself.
+    std::memmove(start + 4, start + 1, static_cast<std::size_t>(end - start - 1));
+    const auto byte = static_cast<uint8_t>(first);
+    start[0] = '\\';
+    start[1] = 'x';
+    start[2] = kHex[byte >> 4];
+    start[3] = kHex[byte & 0xF];
+    end += 3;
   }
-  return QuoteCsvField(text);
-}
-
-void WriteRow(std::ostream& out, const std::array<std::string, kColumns>& fields) {
-  std::string line;
-  for (std::size_t i = 0; i < kColumns; ++i) {
-    if (i > 0) line += ',';
-    line += fields[i];
+  // No glyph holds a line end, and an escape no comma or quote: the
+  // quoting QuoteCsvField would do, in place from the back.
+  std::size_t quotes = 0;
+  bool comma = false;
+  for (const char* c = start; c < end; ++c) {
+    quotes += *c == '"';
+    comma |= *c == ',';
   }
-  line += kLineEnd;
-  out << line;
-}
-
-std::array<std::string, kColumns> SectionRow(std::string_view name, std::string text) {
-  std::array<std::string, kColumns> fields;
-  fields[kEntryColumn] = name;
-  fields[kNoteColumn] = std::move(text);
-  return fields;
+  if (quotes == 0 && !comma) return end;
+  char* to = end + quotes + 2;
+  char* const quoted_end = to;
+  *--to = '"';
+  for (const char* from = end; from > start;) {
+    const char c = *--from;
+    *--to = c;
+    if (c == '"') *--to = '"';
+  }
+  *--to = '"';
+  return quoted_end;
 }
 
 bool AllEmpty(const std::vector<std::string>& fields) {
@@ -67,30 +85,51 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
 }  // namespace
 
 void WriteCsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
+  OutputBuffer buffer(out);
   // The byte order mark tells spreadsheets that the text is UTF-8.
-  out << kByteOrderMark;
-  std::array<std::string, kColumns> header;
-  for (std::size_t i = 0; i < kColumns; ++i) header[i] = kColumnNames[i];
-  WriteRow(out, header);
-  const auto& entries = source.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& r = entries[i];
-    WriteRow(out, {
-                      std::to_string(i + 1),
-                      CsvText(r.Verb, codec, TrailingBlanks::kDrop),
-                      editor::FlagLetters(r.Flags),
-                      std::to_string(r.Flags),
-                      std::to_string(r.NoteStart),
-                      std::to_string(r.NoteLength),
-                      CsvText(source.NoteOf(r), codec, TrailingBlanks::kEscape),
-                      CsvText(r.Definition, codec, TrailingBlanks::kDrop),
-                  });
+  buffer.Append(kByteOrderMark);
+  for (std::size_t i = 0; i < kColumns; ++i) {
+    if (i > 0) buffer.Append(',');
+    buffer.Append(kColumnNames[i]);
   }
-  if (!source.tail().empty())
-    WriteRow(out, SectionRow(kTailRow, CsvText(source.tail(), codec, TrailingBlanks::kEscape)));
-  ForEachNotesChunk(source, [&](std::string_view chunk) {
-    WriteRow(out, SectionRow(kNotesRow, CsvText(chunk, codec, TrailingBlanks::kEscape)));
-  });
+  buffer.Append(kLineEnd);
+  const GlyphTable glyphs = TsvGlyphs(codec);
+  const FlagLetterTable letters;
+  const auto& entries = source.entries();
+  std::string scratch;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const EntryView r = entries[i];
+    const std::string_view note = source.NoteOf(r, scratch);
+    char* at = buffer.Reserve(kRowRoom + note.size() * GlyphTable::kRoomPerByte);
+    at = PutNumber(at, i + 1);
+    *at++ = ',';
+    at = WriteCsvText(at, r.Verb(), glyphs, TrailingBlanks::kDrop);
+    *at++ = ',';
+    at = letters.Write(at, r.Flags());
+    *at++ = ',';
+    at = PutNumber(at, r.Flags());
+    *at++ = ',';
+    at = PutNumber(at, r.NoteStart());
+    *at++ = ',';
+    at = PutNumber(at, r.NoteLength());
+    *at++ = ',';
+    at = WriteCsvText(at, note, glyphs, TrailingBlanks::kEscape);
+    *at++ = ',';
+    at = WriteCsvText(at, r.Definition(), glyphs, TrailingBlanks::kDrop);
+    buffer.Commit(Put(at, kLineEnd));
+  }
+  // The tail and the notes: the text in the note column, the others empty.
+  auto section = [&](std::string_view name, std::string_view text) {
+    char* at = buffer.Reserve(name.size() + 16 + text.size() * GlyphTable::kRoomPerByte);
+    at = Put(at, name);
+    for (std::size_t column = kEntryColumn + 1; column <= kNoteColumn; ++column) *at++ = ',';
+    at = WriteCsvText(at, text, glyphs, TrailingBlanks::kEscape);
+    for (std::size_t column = kNoteColumn + 1; column < kColumns; ++column) *at++ = ',';
+    buffer.Commit(Put(at, kLineEnd));
+  };
+  if (!source.tail().empty()) section(kTailRow, source.tail());
+  ForEachNotesChunk(source, [&](std::string_view chunk) { section(kNotesRow, chunk); });
+  buffer.Flush();
 }
 
 bool LooksLikeCsv(std::string_view text) {

@@ -1,16 +1,13 @@
 #include "tools/formats/html_format.h"
 
-#include <libxml/HTMLtree.h>
-#include <libxml/tree.h>
-
-#include <memory>
-#include <string_view>
+#include <array>
 #include <ostream>
+#include <string_view>
 
 #include "editor/verb_flags.h"
 #include "tools/model/dictionary_order.h"
+#include "tools/model/output_buffer.h"
 #include "tools/model/reader_text.h"
-#include "tools/model/tool_error.h"
 
 namespace tools {
 namespace {
@@ -36,141 +33,123 @@ h1 { font-size: 1.5em; margin: 0 0 .2em; }
 }
 )";
 
-const xmlChar* X(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
-
-[[noreturn]] void Fail() { throw ToolError("the HTML page could not be written (out of memory)"); }
-
-xmlNodePtr Checked(xmlNodePtr node) {
-  if (node == nullptr) Fail();
-  return node;
+// The page is written directly, laid out as libxml2's HTML serializer lays
+// it out (a line break after a block element that a sibling element
+// follows, none after an inline one).  Through a tree and the serializer,
+// building and dumping every entry cost fifty times what reading the files
+// does.  Text is escaped as the serializer escapes it: &, < and > as
+// entities; the glyphs hold no character that HTML refuses.
+GlyphTable TextGlyphs(const Cp437Codec& codec) {
+  GlyphTable glyphs = ReaderGlyphs(codec);
+  glyphs.Replace('&', "&amp;").Replace('<', "&lt;").Replace('>', "&gt;");
+  return glyphs;
 }
 
-// An element under `parent`; `text`, when given, becomes its content as
-// plain text (the serializer escapes it).
-xmlNodePtr Element(xmlNodePtr parent, const char* name, const std::string* text = nullptr) {
-  xmlNodePtr node = Checked(xmlNewChild(parent, nullptr, X(name), nullptr));
-  if (text != nullptr) Checked(xmlAddChild(node, Checked(xmlNewText(X(text->c_str())))));
-  return node;
-}
-xmlNodePtr Element(xmlNodePtr parent, const char* name, const std::string& text) { return Element(parent, name, &text); }
-
-void Attribute(xmlNodePtr node, const char* name, const std::string& value) {
-  if (xmlSetProp(node, X(name), X(value.c_str())) == nullptr) Fail();
-}
-
-void Space(xmlNodePtr parent) { Checked(xmlAddChild(parent, Checked(xmlNewText(X(" "))))); }
-
-struct DocFree {
-  void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-
-constexpr std::string_view kEntriesEnd = "</main>";
-constexpr int kFlushSize = 1 << 16;
-
-// The whole document as HTML; characters outside ASCII as references.
-std::string Serialized(xmlDocPtr doc) {
-  xmlChar* memory = nullptr;
-  int size = 0;
-  htmlDocDumpMemoryFormat(doc, &memory, &size, 1);
-  if (memory == nullptr || size < 0) Fail();
-  std::string text(reinterpret_cast<const char*>(memory), static_cast<std::size_t>(size));
-  xmlFree(memory);
-  return text;
+// Text and attribute values of the program's own, escaped all the same.
+std::string Escaped(std::string_view text) {
+  std::string escaped;
+  for (const char c : text) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
 }
 
-void Drain(xmlBufferPtr buffer, std::ostream& out) {
-  out.write(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
-  xmlBufferEmpty(buffer);
+void WriteHead(OutputBuffer& buffer, std::size_t shown) {
+  buffer.Append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
+  buffer.Append("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
+  buffer.Append("<meta name=\"generator\" content=\"");
+  buffer.Append(Escaped(std::string("verbtool (verbed) ") + VERBED_VERSION));
+  buffer.Append("\">\n<title>");
+  buffer.Append(Escaped(kHtmlTitle));
+  // The style sheet is the element's raw text.
+  buffer.Append("</title>\n<style>");
+  buffer.Append(kStyle);
+  buffer.Append("</style>\n</head>\n<body>\n<header><h1>");
+  buffer.Append(Escaped(kHtmlTitle));
+  buffer.Append("</h1>\n<p class=\"count\">");
+  buffer.AppendNumber(shown);
+  buffer.Append(shown == 1 ? " entry" : " entries");
+  // The key to the flag labels, for paper, where nothing hovers.
+  buffer.Append("</p>\n<dl class=\"key\">\n");
+  for (int flag = 0; flag < editor::kFlagCount; ++flag) {
+    buffer.Append("<div>\n<dt>");
+    buffer.Append(Escaped(editor::FlagAbbreviation(flag)));
+    buffer.Append("</dt>\n<dd>");
+    buffer.Append(Escaped(editor::FlagName(flag)));
+    buffer.Append("</dd>\n</div>\n");
+  }
+  buffer.Append("</dl></header><main class=\"entries\">");
 }
 
 }  // namespace
 
 void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out) {
-  std::unique_ptr<xmlDoc, DocFree> doc(htmlNewDocNoDtD(nullptr, nullptr));
-  if (!doc) Fail();
-  if (xmlCreateIntSubset(doc.get(), X("html"), nullptr, nullptr) == nullptr) Fail();  // <!DOCTYPE html>
-  xmlNodePtr html = Checked(xmlNewDocNode(doc.get(), nullptr, X("html"), nullptr));
-  xmlDocSetRootElement(doc.get(), html);
-  // The page's own words (title, key) are English; the data says its
-  // languages where it stands.
-  Attribute(html, "lang", "en");
-
-  xmlNodePtr head = Element(html, "head");
-  Attribute(Element(head, "meta"), "charset", "utf-8");
-  xmlNodePtr viewport = Element(head, "meta");
-  Attribute(viewport, "name", "viewport");
-  Attribute(viewport, "content", "width=device-width, initial-scale=1");
-  xmlNodePtr generator = Element(head, "meta");
-  Attribute(generator, "name", "generator");
-  Attribute(generator, "content", std::string("verbtool (verbed) ") + VERBED_VERSION);
-  Element(head, "title", std::string(kHtmlTitle));
-  Element(head, "style", std::string(kStyle));
-
-  const auto entries = ExitPassOrder(source.entries());
+  const EntryList entries = ExitPassOrder(source.entries());
   std::size_t shown = 0;
-  for (const auto& record : entries)
+  for (const EntryView record : entries)
     if (IsReadersEntry(record)) ++shown;
 
-  xmlNodePtr body = Element(html, "body");
-  xmlNodePtr top = Element(body, "header");
-  Element(top, "h1", std::string(kHtmlTitle));
-  Attribute(Element(top, "p", std::to_string(shown) + (shown == 1 ? " entry" : " entries")), "class", "count");
-  // The key to the flag labels, for paper, where nothing hovers.
-  xmlNodePtr key = Element(top, "dl");
-  Attribute(key, "class", "key");
+  const GlyphTable glyphs = TextGlyphs(codec);
+  // The page's own words (title, key) are English; the data says its
+  // languages where it stands.
+  const std::string headword = "<article class=\"entry\"><h2 class=\"headword\" lang=\"" + Escaped(settings.lang) + "\">";
+  const std::string definition = "<p class=\"definition\" lang=\"" + Escaped(settings.meta_lang) + "\">";
+  const std::string note = "<p class=\"note\" lang=\"" + Escaped(settings.meta_lang) + "\">";
+  std::array<std::string, editor::kFlagCount> labels;
+  std::size_t fixed_room = headword.size() + definition.size() + note.size() + 128;
   for (int flag = 0; flag < editor::kFlagCount; ++flag) {
-    xmlNodePtr item = Element(key, "div");
-    Element(item, "dt", std::string(editor::FlagAbbreviation(flag)));
-    Element(item, "dd", editor::FlagName(flag));
+    auto& label = labels[static_cast<std::size_t>(flag)];
+    label = "<abbr title=\"" + Escaped(editor::FlagName(flag)) + "\">" + Escaped(editor::FlagAbbreviation(flag)) + "</abbr>";
+    fixed_room += label.size() + 1;
   }
 
-  xmlNodePtr list = Element(body, "main");
-  Attribute(list, "class", "entries");
-
-  // The page around the entries, serialized once; the entries go between
-  // its two halves one at a time, so that a long list is never held as one
-  // tree.  The cut is at the one end tag of <main>: the frame holds no data,
-  // and data can never hold a "<", which the serializer escapes.
-  const std::string frame = Serialized(doc.get());
-  const std::size_t cut = frame.rfind(kEntriesEnd);
-  if (cut == std::string::npos) Fail();
-  out.write(frame.data(), static_cast<std::streamsize>(cut));
-
-  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer(xmlBufferCreate(), xmlBufferFree);
-  if (!buffer) Fail();
-  for (const auto& record : entries) {
+  OutputBuffer buffer(out);
+  WriteHead(buffer, shown);
+  std::string scratch;
+  for (const EntryView record : entries) {
     if (!IsReadersEntry(record)) continue;
-    xmlNodePtr entry = Element(list, "article");
-    Attribute(entry, "class", "entry");
-    xmlNodePtr headword = Element(entry, "h2", ReaderText(record.Verb, codec));
-    Attribute(headword, "class", "headword");
-    Attribute(headword, "lang", settings.lang);
-    if ((static_cast<uint16_t>(record.Flags) & editor::kFlagBits) != 0) {
-      xmlNodePtr flags = Element(entry, "span");
-      Attribute(flags, "class", "flags");
+    const std::string_view verb = ReaderBytes(record.Verb());
+    const std::string_view meaning = ReaderBytes(record.Definition());
+    const std::string_view remark = ReaderBytes(source.NoteOf(record, scratch));
+    const bool flagged = (static_cast<uint16_t>(record.Flags()) & editor::kFlagBits) != 0;
+    char* at = buffer.Reserve(fixed_room + (verb.size() + meaning.size() + remark.size()) * GlyphTable::kRoomPerByte);
+    at = Put(at, headword);
+    at = glyphs.Write(at, verb);
+    at = Put(at, "</h2>");
+    if (flagged || !meaning.empty() || !remark.empty()) *at++ = '\n';
+    if (flagged) {
+      at = Put(at, "<span class=\"flags\">");
+      bool first = true;
       for (int flag = 0; flag < editor::kFlagCount; ++flag) {
-        if (!editor::FlagSet(record.Flags, flag)) continue;
-        if (flags->children != nullptr) Space(flags);
-        Attribute(Element(flags, "abbr", std::string(editor::FlagAbbreviation(flag))), "title", editor::FlagName(flag));
+        if (!editor::FlagSet(record.Flags(), flag)) continue;
+        if (!first) *at++ = ' ';
+        first = false;
+        at = Put(at, labels[static_cast<std::size_t>(flag)]);
       }
+      at = Put(at, "</span>");
     }
-    const std::string definition = ReaderText(record.Definition, codec);
-    const std::string note = ReaderText(source.NoteOf(record), codec);
-    for (const auto& [text, kind] : {std::pair{&definition, "definition"}, std::pair{&note, "note"}}) {
-      if (text->empty()) continue;
-      xmlNodePtr paragraph = Element(entry, "p", *text);
-      Attribute(paragraph, "class", kind);
-      Attribute(paragraph, "lang", settings.meta_lang);
+    if (!meaning.empty()) {
+      at = Put(at, definition);
+      at = glyphs.Write(at, meaning);
+      at = Put(at, "</p>");
+      if (!remark.empty()) *at++ = '\n';
     }
-
-    if (htmlNodeDump(buffer.get(), doc.get(), entry) < 0) Fail();
-    xmlUnlinkNode(entry);
-    xmlFreeNode(entry);
-    if (xmlBufferLength(buffer.get()) >= kFlushSize) Drain(buffer.get(), out);
+    if (!remark.empty()) {
+      at = Put(at, note);
+      at = glyphs.Write(at, remark);
+      at = Put(at, "</p>");
+    }
+    buffer.Commit(Put(at, "</article>"));
   }
-  Drain(buffer.get(), out);
-  out.write(frame.data() + cut, static_cast<std::streamsize>(frame.size() - cut));
+  buffer.Append("</main>\n</body>\n</html>\n");
+  buffer.Flush();
 }
 
 }  // namespace tools

@@ -1,23 +1,27 @@
 #include "tools/formats/json_format.h"
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "editor/verb_flags.h"
 #include "tools/formats/json_reader.h"
+#include "tools/model/flag_letters.h"
+#include "tools/model/json_text.h"
+#include "tools/model/output_buffer.h"
 #include "tools/model/quote_input.h"
 
 namespace tools {
 namespace {
 
-// Text as a JSON string of glyphs (nlohmann-json escapes it; byte 0 is
-// written \u0000).  With `drop_blanks` the blanks that end it are left out.
-nlohmann::ordered_json JsonText(std::string_view bytes, const Cp437Codec& codec, bool drop_blanks) {
-  if (drop_blanks) {
-    while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
-  }
-  return codec.ToUtf8(bytes);
+// An entry's room but for its note: the names, the numbers, the letters
+// and the two fixed fields at the longest text a byte has.
+constexpr std::size_t kEntryRoom =
+    192 + FlagLetterTable::kMaxSize +
+    (editor::VerbRecord::kVerbSize + editor::VerbRecord::kDefinitionSize) * GlyphTable::kRoomPerByte;
+
+// A fixed field without the blanks that pad it.
+std::string_view WithoutTrailingBlanks(std::string_view field) {
+  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
+  return field;
 }
 
 class Reader {
@@ -124,30 +128,54 @@ class Reader {
 void WriteJsonTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
   // One entry and one chunk of the notes file to a line: a diff of two
   // exports shows what changed.
-  out << "{\n  \"format\": " << nlohmann::ordered_json(kFormatName).dump() << ",\n  \"entries\": [";
+  OutputBuffer buffer(out);
+  buffer.Append("{\n  \"format\": \"");
+  buffer.Append(kFormatName);
+  buffer.Append("\",\n  \"entries\": [");
+  const GlyphTable glyphs = JsonGlyphs(codec);
+  const FlagLetterTable letters;
   const auto& entries = source.entries();
+  std::string scratch;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& r = entries[i];
-    nlohmann::ordered_json entry;
-    entry["entry"] = i + 1;
-    entry["verb"] = JsonText(r.Verb, codec, true);
-    entry["letters"] = editor::FlagLetters(r.Flags);
-    entry["flags"] = r.Flags;
-    entry["notestart"] = r.NoteStart;
-    entry["notelength"] = r.NoteLength;
-    entry["note"] = JsonText(source.NoteOf(r), codec, false);
-    entry["definition"] = JsonText(r.Definition, codec, true);
-    out << (i == 0 ? "\n    " : ",\n    ") << entry.dump();
+    const EntryView r = entries[i];
+    const std::string_view note = source.NoteOf(r, scratch);
+    char* at = buffer.Reserve(kEntryRoom + note.size() * GlyphTable::kRoomPerByte);
+    at = Put(at, i == 0 ? "\n    {\"entry\":" : ",\n    {\"entry\":");
+    at = PutNumber(at, i + 1);
+    at = Put(at, ",\"verb\":");
+    at = WriteJsonString(at, WithoutTrailingBlanks(r.Verb()), glyphs);
+    at = Put(at, ",\"letters\":\"");
+    at = letters.Write(at, r.Flags());
+    at = Put(at, "\",\"flags\":");
+    at = PutNumber(at, r.Flags());
+    at = Put(at, ",\"notestart\":");
+    at = PutNumber(at, r.NoteStart());
+    at = Put(at, ",\"notelength\":");
+    at = PutNumber(at, r.NoteLength());
+    at = Put(at, ",\"note\":");
+    at = WriteJsonString(at, note, glyphs);
+    at = Put(at, ",\"definition\":");
+    at = WriteJsonString(at, WithoutTrailingBlanks(r.Definition()), glyphs);
+    *at++ = '}';
+    buffer.Commit(at);
   }
-  out << (entries.empty() ? "],\n" : "\n  ],\n");
-  if (!source.tail().empty()) out << "  \"tail\": " << JsonText(source.tail(), codec, false).dump() << ",\n";
-  out << "  \"notes\": [";
+  buffer.Append(entries.empty() ? "],\n" : "\n  ],\n");
+  if (!source.tail().empty()) {
+    char* at = buffer.Reserve(16 + source.tail().size() * GlyphTable::kRoomPerByte);
+    at = Put(at, "  \"tail\": ");
+    at = WriteJsonString(at, source.tail(), glyphs);
+    buffer.Commit(Put(at, ",\n"));
+  }
+  buffer.Append("  \"notes\": [");
   bool first = true;
   ForEachNotesChunk(source, [&](std::string_view chunk) {
-    out << (first ? "\n    " : ",\n    ") << JsonText(chunk, codec, false).dump();
+    char* at = buffer.Reserve(8 + chunk.size() * GlyphTable::kRoomPerByte);
+    at = Put(at, first ? "\n    " : ",\n    ");
+    buffer.Commit(WriteJsonString(at, chunk, glyphs));
     first = false;
   });
-  out << (first ? "]\n}\n" : "\n  ]\n}\n");
+  buffer.Append(first ? "]\n}\n" : "\n  ]\n}\n");
+  buffer.Flush();
 }
 
 ImportDocument ReadJson(std::string_view text, const Cp437Codec& codec) {

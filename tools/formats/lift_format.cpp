@@ -1,113 +1,116 @@
 #include "tools/formats/lift_format.h"
 
-#include <libxml/xmlwriter.h>
-
-#include <memory>
+#include <array>
 #include <ostream>
+#include <string_view>
 
 #include "editor/verb_flags.h"
+#include "tools/model/output_buffer.h"
 #include "tools/model/reader_text.h"
-#include "tools/model/tool_error.h"
 
 namespace tools {
 namespace {
 
-// libxml2's text writer into a memory buffer; any failure of the library
-// (it fails only when memory runs out) ends the export.
-class XmlText {
- public:
-  XmlText() : buffer_(xmlBufferCreate(), xmlBufferFree) {
-    if (!buffer_) Fail();
-    writer_.reset(xmlNewTextWriterMemory(buffer_.get(), 0));
-    if (!writer_) Fail();
-    Check(xmlTextWriterSetIndent(writer_.get(), 1));
-    Check(xmlTextWriterSetIndentString(writer_.get(), Name("  ")));
-    Check(xmlTextWriterStartDocument(writer_.get(), "1.0", "UTF-8", nullptr));
-  }
-
-  void Start(const char* element) { Check(xmlTextWriterStartElement(writer_.get(), Name(element))); }
-  void End() { Check(xmlTextWriterEndElement(writer_.get())); }
-  void Attribute(const char* name, const std::string& value) {
-    Check(xmlTextWriterWriteAttribute(writer_.get(), Name(name), Name(value.c_str())));
-  }
-  // Text content, escaped by the writer.
-  void Text(const std::string& text) { Check(xmlTextWriterWriteString(writer_.get(), Name(text.c_str()))); }
-
-  // Hands what is written so far to `out`, so the buffer stays small.
-  void Drain(std::ostream& out) {
-    Check(xmlTextWriterFlush(writer_.get()));
-    const xmlChar* content = xmlBufferContent(buffer_.get());
-    out.write(reinterpret_cast<const char*>(content), xmlBufferLength(buffer_.get()));
-    xmlBufferEmpty(buffer_.get());
-  }
-  void Finish(std::ostream& out) {
-    Check(xmlTextWriterEndDocument(writer_.get()));
-    Drain(out);
-  }
-
- private:
-  struct WriterFree {
-    void operator()(xmlTextWriterPtr writer) const { xmlFreeTextWriter(writer); }
-  };
-  static const xmlChar* Name(const char* text) { return reinterpret_cast<const xmlChar*>(text); }
-  [[noreturn]] static void Fail() { throw ToolError("the LIFT document could not be written (out of memory)"); }
-  static void Check(int result) {
-    if (result < 0) Fail();
-  }
-
-  std::unique_ptr<xmlBuffer, decltype(&xmlBufferFree)> buffer_;
-  std::unique_ptr<xmlTextWriter, WriterFree> writer_;
-};
-
-// <element><form lang="..."><text>...</text></form></element>
-void MultiText(XmlText& xml, const char* element, const std::string& lang, const std::string& text) {
-  xml.Start(element);
-  xml.Start("form");
-  xml.Attribute("lang", lang);
-  xml.Start("text");
-  xml.Text(text);
-  xml.End();
-  xml.End();
-  xml.End();
+// The document is written directly, laid out as libxml2's text writer lays
+// it out (two blanks a level, an element with text on one line).  Through
+// the writer, its calls and its escaping cost forty times what reading the
+// files does; here the fixed markup is copied in pieces made once, and the
+// text escaped by table.  Text is escaped as the writer escapes it: &, <, >
+// and " as entities; the glyphs hold no character that XML refuses.
+GlyphTable TextGlyphs(const Cp437Codec& codec) {
+  GlyphTable glyphs = ReaderGlyphs(codec);
+  glyphs.Replace('&', "&amp;").Replace('<', "&lt;").Replace('>', "&gt;").Replace('"', "&quot;");
+  return glyphs;
 }
+
+// An attribute value of the program's own (a language tag, a flag's
+// name), escaped all the same.
+std::string Attribute(std::string_view value) {
+  std::string escaped;
+  for (const char c : value) {
+    switch (c) {
+      case '&': escaped += "&amp;"; break;
+      case '<': escaped += "&lt;"; break;
+      case '>': escaped += "&gt;"; break;
+      case '"': escaped += "&quot;"; break;
+      default: escaped += c;
+    }
+  }
+  return escaped;
+}
+
+// <element><form lang="..."><text>, and its end, at an indent of `depth`
+// levels.
+struct MultiText {
+  MultiText(std::string_view element, std::string_view lang, int depth) {
+    const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
+    open = indent + "<" + std::string(element) + ">\n" + indent + "  <form lang=\"" + Attribute(lang) + "\">\n" + indent +
+           "    <text>";
+    close = "</text>\n" + indent + "  </form>\n" + indent + "</" + std::string(element) + ">\n";
+  }
+  // The room the text may take.
+  std::size_t Room(std::size_t text_size) const {
+    return open.size() + close.size() + text_size * GlyphTable::kRoomPerByte;
+  }
+  char* Write(char* at, std::string_view text, const GlyphTable& glyphs) const {
+    at = Put(at, open);
+    at = glyphs.Write(at, text);
+    return Put(at, close);
+  }
+  std::string open, close;
+};
 
 }  // namespace
 
 void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out) {
-  XmlText xml;
-  xml.Start("lift");
-  xml.Attribute("version", "0.15");
-  xml.Attribute("producer", std::string("verbtool (verbed) ") + VERBED_VERSION);
+  const GlyphTable glyphs = TextGlyphs(codec);
+  const MultiText lexical_unit("lexical-unit", settings.lang, 2);
+  const MultiText definition("definition", settings.meta_lang, 3);
+  const MultiText note("note", settings.meta_lang, 2);
+  std::array<std::string, editor::kFlagCount> traits;
+  for (int flag = 0; flag < editor::kFlagCount; ++flag)
+    traits[static_cast<std::size_t>(flag)] = "    <trait name=\"" + Attribute(editor::FlagName(flag)) + "\" value=\"" +
+                                             Attribute(kLiftFlagValue) + "\"/>\n";
+  const std::string sense =
+      "    <sense>\n      <grammatical-info value=\"" + Attribute(kLiftPartOfSpeech) + "\"/>\n";
+  constexpr std::string_view kSenseEnd = "    </sense>\n";
+  constexpr std::string_view kEntryEnd = "  </entry>\n";
+  std::size_t fixed_room = sense.size() + kSenseEnd.size() + kEntryEnd.size() + 64;
+  for (const auto& trait : traits) fixed_room += trait.size();
+
+  OutputBuffer buffer(out);
+  buffer.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<lift version=\"0.15\" producer=\"");
+  buffer.Append(Attribute(std::string("verbtool (verbed) ") + VERBED_VERSION));
+  buffer.Append('"');
+  bool empty = true;
   const auto& entries = source.entries();
+  std::string scratch;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& record = entries[i];
+    const EntryView record = entries[i];
     if (!IsReadersEntry(record)) continue;
-    xml.Start("entry");
+    const std::string_view verb = ReaderBytes(record.Verb());
+    const std::string_view meaning = ReaderBytes(record.Definition());
+    const std::string_view remark = ReaderBytes(source.NoteOf(record, scratch));
+    char* at = buffer.Reserve(fixed_room + lexical_unit.Room(verb.size()) + definition.Room(meaning.size()) +
+                              note.Room(remark.size()));
+    if (empty) at = Put(at, ">\n");
+    empty = false;
     // The entry's number in the verb list, which the editor's "go to" uses.
-    xml.Attribute("id", "entry-" + std::to_string(i + 1));
-    MultiText(xml, "lexical-unit", settings.lang, ReaderText(record.Verb, codec));
-    for (int flag = 0; flag < editor::kFlagCount; ++flag) {
-      if (!editor::FlagSet(record.Flags, flag)) continue;
-      xml.Start("trait");
-      xml.Attribute("name", editor::FlagName(flag));
-      xml.Attribute("value", kLiftFlagValue);
-      xml.End();
-    }
-    xml.Start("sense");
-    xml.Start("grammatical-info");
-    xml.Attribute("value", kLiftPartOfSpeech);
-    xml.End();
-    const std::string definition = ReaderText(record.Definition, codec);
-    if (!definition.empty()) MultiText(xml, "definition", settings.meta_lang, definition);
-    xml.End();
-    const std::string note = ReaderText(source.NoteOf(record), codec);
-    if (!note.empty()) MultiText(xml, "note", settings.meta_lang, note);
-    xml.End();
-    xml.Drain(out);
+    at = Put(at, "  <entry id=\"entry-");
+    at = PutNumber(at, i + 1);
+    at = Put(at, "\">\n");
+    at = lexical_unit.Write(at, verb, glyphs);
+    for (int flag = 0; flag < editor::kFlagCount; ++flag)
+      if (editor::FlagSet(record.Flags(), flag)) at = Put(at, traits[static_cast<std::size_t>(flag)]);
+    at = Put(at, sense);
+    if (!meaning.empty()) at = definition.Write(at, meaning, glyphs);
+    at = Put(at, kSenseEnd);
+    if (!remark.empty()) at = note.Write(at, remark, glyphs);
+    buffer.Commit(Put(at, kEntryEnd));
   }
-  xml.End();
-  xml.Finish(out);
+  buffer.Append(empty ? "/>\n" : "</lift>\n");
+  buffer.Flush();
 }
 
 }  // namespace tools

@@ -3,14 +3,20 @@
 #include <ostream>
 #include <vector>
 
-#include "editor/verb_flags.h"
 #include "tools/model/escaped_text.h"
+#include "tools/model/flag_letters.h"
+#include "tools/model/output_buffer.h"
 #include "tools/model/quote_input.h"
 
 namespace tools {
 namespace {
 constexpr std::string_view kNotesSection = "@notes";
 constexpr std::string_view kTailSection = "@tail";
+// A row's room but for its note: the numbers, the tabs, the letters and the
+// two fixed fields at the longest text a byte has.
+constexpr std::size_t kRowRoom =
+    96 + FlagLetterTable::kMaxSize +
+    (editor::VerbRecord::kVerbSize + editor::VerbRecord::kDefinitionSize) * GlyphTable::kRoomPerByte;
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -25,50 +31,52 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 }  // namespace
 
 void WriteTsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
-  std::string line = "# ";
-  line += kFormatName;
-  line += ": the verb list and notes file of verbed; see verbtool(1)\n#";
+  OutputBuffer buffer(out);
+  buffer.Append("# ");
+  buffer.Append(kFormatName);
+  buffer.Append(": the verb list and notes file of verbed; see verbtool(1)\n#");
   for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
-    if (i > 0) line += '\t';
-    line += kColumnNames[i];
+    if (i > 0) buffer.Append('\t');
+    buffer.Append(kColumnNames[i]);
   }
-  line += '\n';
-  out << line;
+  buffer.Append('\n');
+  const GlyphTable glyphs = TsvGlyphs(codec);
+  const FlagLetterTable letters;
   const auto& entries = source.entries();
+  std::string scratch;
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    const auto& r = entries[i];
-    line = std::to_string(i + 1);
-    line += '\t';
-    line += EncodeTsvText(r.Verb, codec, TrailingBlanks::kDrop);
-    line += '\t';
-    line += editor::FlagLetters(r.Flags);
-    line += '\t';
-    line += std::to_string(r.Flags);
-    line += '\t';
-    line += std::to_string(r.NoteStart);
-    line += '\t';
-    line += std::to_string(r.NoteLength);
-    line += '\t';
-    line += EncodeTsvText(source.NoteOf(r), codec, TrailingBlanks::kEscape);
-    line += '\t';
-    line += EncodeTsvText(r.Definition, codec, TrailingBlanks::kDrop);
-    line += '\n';
-    out << line;
+    const EntryView r = entries[i];
+    const std::string_view note = source.NoteOf(r, scratch);
+    char* at = buffer.Reserve(kRowRoom + note.size() * GlyphTable::kRoomPerByte);
+    at = PutNumber(at, i + 1);
+    *at++ = '\t';
+    at = WriteTsvText(at, r.Verb(), glyphs, TrailingBlanks::kDrop);
+    *at++ = '\t';
+    at = letters.Write(at, r.Flags());
+    *at++ = '\t';
+    at = PutNumber(at, r.Flags());
+    *at++ = '\t';
+    at = PutNumber(at, r.NoteStart());
+    *at++ = '\t';
+    at = PutNumber(at, r.NoteLength());
+    *at++ = '\t';
+    at = WriteTsvText(at, note, glyphs, TrailingBlanks::kEscape);
+    *at++ = '\t';
+    at = WriteTsvText(at, r.Definition(), glyphs, TrailingBlanks::kDrop);
+    *at++ = '\n';
+    buffer.Commit(at);
   }
-  if (!source.tail().empty()) {
-    line = kTailSection;
-    line += '\t';
-    line += EncodeTsvText(source.tail(), codec, TrailingBlanks::kEscape);
-    line += '\n';
-    out << line;
-  }
-  ForEachNotesChunk(source, [&](std::string_view chunk) {
-    line = kNotesSection;
-    line += '\t';
-    line += EncodeTsvText(chunk, codec, TrailingBlanks::kEscape);
-    line += '\n';
-    out << line;
-  });
+  auto section = [&](std::string_view name, std::string_view text) {
+    char* at = buffer.Reserve(name.size() + 2 + text.size() * GlyphTable::kRoomPerByte);
+    at = Put(at, name);
+    *at++ = '\t';
+    at = WriteTsvText(at, text, glyphs, TrailingBlanks::kEscape);
+    *at++ = '\n';
+    buffer.Commit(at);
+  };
+  if (!source.tail().empty()) section(kTailSection, source.tail());
+  ForEachNotesChunk(source, [&](std::string_view chunk) { section(kNotesSection, chunk); });
+  buffer.Flush();
 }
 
 ImportDocument ReadTsv(std::string_view text, const Cp437Codec& codec) {

@@ -30,9 +30,15 @@ std::optional<uint8_t> Cp437Codec::Byte(char32_t code_point) const {
 }
 
 std::string Cp437Codec::ToUtf8(std::string_view bytes) const {
+  std::string out;
+  ToUtf8(bytes, out);
+  return out;
+}
+
+void Cp437Codec::ToUtf8(std::string_view bytes, std::string& out) const {
   // Sized for the longest glyphs first, cut to what was written: text is
   // decoded for every entry that find looks at.
-  std::string out(bytes.size() * 3, '\0');
+  out.resize(bytes.size() * 3);
   std::size_t at = 0;
   for (const char c : bytes) {
     const auto byte = static_cast<uint8_t>(c);
@@ -43,7 +49,6 @@ std::string Cp437Codec::ToUtf8(std::string_view bytes) const {
     at += utf8_size_[byte];
   }
   out.resize(at);
-  return out;
 }
 
 std::optional<std::string> Cp437Codec::FromUtf8(std::string_view text, std::string& error) const {

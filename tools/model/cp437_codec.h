@@ -25,10 +25,13 @@ class Cp437Codec {
   // the glyphs of bytes 1 to 31 and 127 to 255 give their bytes.
   std::optional<uint8_t> Byte(char32_t code_point) const;
 
-  // A byte's glyph in UTF-8 added to `out` (byte 0 becomes U+0000).
+  // A byte's glyph in UTF-8 (byte 0 becomes U+0000).
+  std::string_view Glyph(uint8_t byte) const { return {utf8_[byte].data(), utf8_size_[byte]}; }
   void AppendGlyph(std::string& out, uint8_t byte) const { out.append(utf8_[byte].data(), utf8_size_[byte]); }
   // Bytes to UTF-8 glyphs, with no escapes at all (byte 0 becomes U+0000).
   std::string ToUtf8(std::string_view bytes) const;
+  // The same into `out`, whose room is kept from call to call.
+  void ToUtf8(std::string_view bytes, std::string& out) const;
   // UTF-8 text back to bytes; nullopt with `error` set when the text is not
   // valid UTF-8 or holds a character that has no byte.
   std::optional<std::string> FromUtf8(std::string_view text, std::string& error) const;

@@ -3,42 +3,45 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <numeric>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "editor/verb_order.h"
 
 namespace tools {
 namespace {
-constexpr std::size_t kRecord = editor::VerbRecord::kSize;
+constexpr std::size_t kRecord = EntryView::kSize;
 }  // namespace
 
-std::vector<editor::VerbRecord> ExitPassOrder(const std::vector<editor::VerbRecord>& entries) {
+EntryList ExitPassOrder(const EntryList& entries) {
   std::size_t sorted = entries.size();
-  if (sorted > 0 && editor::IsBlankVerb(entries.back().Verb)) --sorted;
+  if (sorted > 0 && editor::IsBlankVerb(entries[sorted - 1].Verb())) --sorted;
 
-  std::vector<editor::VerbRecord> order;
-  order.reserve(entries.size());
+  const std::string_view records = entries.RecordBytes();
+  std::string order;
   if (sorted <= static_cast<std::size_t>(std::numeric_limits<int16_t>::max())) {
     // The editor's own pass, so that even entries with equal verbs come out
     // as it leaves them.
-    std::vector<uint8_t> bytes(sorted * kRecord);
-    for (std::size_t i = 0; i < sorted; ++i) {
-      const auto record = entries[i].Encode();
-      std::copy(record.begin(), record.end(), bytes.begin() + static_cast<std::ptrdiff_t>(i * kRecord));
-    }
+    order.assign(records.substr(0, sorted * kRecord));
+    const std::span<uint8_t> bytes(reinterpret_cast<uint8_t*>(order.data()), order.size());
     const auto cut = static_cast<std::size_t>(editor::SortForExitPass(bytes, static_cast<int16_t>(sorted)));
-    for (std::size_t i = 0; i + cut < sorted; ++i)
-      order.push_back(editor::VerbRecord::Decode(std::span<const uint8_t, kRecord>(bytes.data() + i * kRecord, kRecord)));
+    order.resize((sorted - cut) * kRecord);
   } else {
     // More entries than the editor takes: the same order of verbs.
-    order.assign(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(sorted));
-    std::stable_sort(order.begin(), order.end(), [](const editor::VerbRecord& a, const editor::VerbRecord& b) {
-      return editor::CompareVerbs(a.Verb, b.Verb) < 0;
+    std::vector<std::size_t> picks(sorted);
+    std::iota(picks.begin(), picks.end(), std::size_t{0});
+    std::stable_sort(picks.begin(), picks.end(), [&entries](std::size_t a, std::size_t b) {
+      return editor::CompareVerbs(entries[a].Verb(), entries[b].Verb()) < 0;
     });
-    std::erase_if(order, [](const editor::VerbRecord& record) { return record.IsDeleted(); });
+    order.reserve(sorted * kRecord);
+    for (const std::size_t pick : picks)
+      if (!entries[pick].IsDeleted()) order += entries[pick].Bytes();
   }
   // A blank last entry is never marked deleted: it stays behind the others.
-  order.insert(order.end(), entries.begin() + static_cast<std::ptrdiff_t>(sorted), entries.end());
-  return order;
+  order += records.substr(sorted * kRecord);
+  return EntryList(std::move(order));
 }
 
 }  // namespace tools

@@ -14,27 +14,31 @@ int HexValue(char c) {
 }
 }  // namespace
 
-std::string EncodeTsvText(std::string_view bytes, const Cp437Codec& codec, TrailingBlanks trailing) {
+GlyphTable TsvGlyphs(const Cp437Codec& codec) {
+  GlyphTable glyphs(codec);
+  glyphs.Replace(0, "\\0").Replace('\\', "\\\\");
+  return glyphs;
+}
+
+char* WriteTsvText(char* out, std::string_view bytes, const GlyphTable& tsv_glyphs, TrailingBlanks trailing) {
   std::size_t end = bytes.size();
   if (trailing == TrailingBlanks::kDrop) {
     while (end > 0 && bytes[end - 1] == ' ') --end;
   }
-  std::string out;
-  out.reserve(end * 2 + 8);
-  for (std::size_t i = 0; i < end; ++i) {
-    const auto byte = static_cast<uint8_t>(bytes[i]);
-    if (byte == 0) {
-      out += "\\0";
-    } else if (byte == '\\') {
-      out += "\\\\";
-    } else if (i + 1 == end && (byte == ' ' || byte == 0xFF)) {
-      out += "\\x";
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xF]);
-    } else {
-      codec.AppendGlyph(out, byte);
-    }
-  }
+  if (end == 0) return out;
+  out = tsv_glyphs.Write(out, bytes.substr(0, end - 1));
+  const auto last = static_cast<uint8_t>(bytes[end - 1]);
+  if (last != ' ' && last != 0xFF) return tsv_glyphs.Put(out, bytes[end - 1]);
+  *out++ = '\\';
+  *out++ = 'x';
+  *out++ = kHex[last >> 4];
+  *out++ = kHex[last & 0xF];
+  return out;
+}
+
+std::string EncodeTsvText(std::string_view bytes, const Cp437Codec& codec, TrailingBlanks trailing) {
+  std::string out(bytes.size() * GlyphTable::kRoomPerByte, '\0');
+  out.resize(static_cast<std::size_t>(WriteTsvText(out.data(), bytes, TsvGlyphs(codec), trailing) - out.data()));
   return out;
 }
 

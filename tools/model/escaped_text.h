@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "tools/model/cp437_codec.h"
+#include "tools/model/glyph_table.h"
 
 namespace tools {
 
@@ -20,6 +21,11 @@ enum class TrailingBlanks {
 };
 
 std::string EncodeTsvText(std::string_view bytes, const Cp437Codec& codec, TrailingBlanks trailing);
+// The glyphs with the escapes above, made once for many fields.
+GlyphTable TsvGlyphs(const Cp437Codec& codec);
+// EncodeTsvText written at `out`, which has room for
+// GlyphTable::kRoomPerByte bytes per byte; returns the end.
+char* WriteTsvText(char* out, std::string_view bytes, const GlyphTable& tsv_glyphs, TrailingBlanks trailing);
 // nullopt with `error` set for a bad escape, malformed UTF-8 or a character
 // that has no byte.
 std::optional<std::string> DecodeTsvText(std::string_view text, const Cp437Codec& codec, std::string& error);

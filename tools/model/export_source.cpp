@@ -4,9 +4,26 @@
 
 namespace tools {
 
+std::string_view NoteWindow(std::string_view notes, EntryView entry, std::string& scratch) {
+  const int32_t start = entry.NoteStart();
+  const int16_t length = entry.NoteLength();
+  if (!DataImage::WindowLoads(start, notes.size()) || length <= 0) return {};
+  const auto size = static_cast<std::size_t>(length);
+  const std::string_view window = notes.substr(static_cast<std::size_t>(start) - 1, size);
+  if (window.size() == size) return window;
+  // Zero bytes past the end of the file, as the editor reads them.
+  scratch.assign(window);
+  scratch.resize(size, '\0');
+  return scratch;
+}
+
+void ForEachPiece(std::string_view notes, const std::function<void(std::string_view)>& piece) {
+  for (std::size_t from = 0; from < notes.size(); from += ExportSource::kPieceSize)
+    piece(notes.substr(from, ExportSource::kPieceSize));
+}
+
 void ImageSource::ReadNotes(const std::function<void(std::string_view)>& piece) const {
-  const std::string_view notes = image_.notes;
-  for (std::size_t from = 0; from < notes.size(); from += kPieceSize) piece(notes.substr(from, kPieceSize));
+  ForEachPiece(image_.notes, piece);
 }
 
 std::size_t NextNotesChunk(std::string_view notes, std::size_t from) {

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "editor/verb_record.h"
 #include "tools/model/data_image.h"
+#include "tools/model/entry_list.h"
 
 namespace console {
 class HostFiles;
@@ -25,28 +25,40 @@ class ExportSource {
   static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
   virtual ~ExportSource() = default;
-  virtual const std::vector<editor::VerbRecord>& entries() const = 0;
-  virtual const std::string& tail() const = 0;
+  virtual const EntryList& entries() const = 0;
+  // The partial record after the last whole one.
+  std::string_view tail() const { return entries().tail(); }
   virtual uint64_t notes_size() const = 0;
-  // The note the editor shows for `record` (DataImage::LoadNoteWindow).
-  virtual std::string NoteOf(const editor::VerbRecord& record) const = 0;
+  // The note the editor shows for `entry` (DataImage::LoadNoteWindow): the
+  // notes held in memory where they hold the whole window, else the bytes
+  // put into `scratch`.  Good until `scratch` changes.
+  virtual std::string_view NoteOf(EntryView entry, std::string& scratch) const = 0;
   // The notes file from its first byte to its last, in pieces of at most
   // kPieceSize bytes.
   virtual void ReadNotes(const std::function<void(std::string_view)>& piece) const = 0;
 };
 
-// A DataImage held in memory.
+// `notes` held in memory, in the pieces ReadNotes hands out.
+void ForEachPiece(std::string_view notes, const std::function<void(std::string_view)>& piece);
+
+// The window of `entry` in `notes` (the whole notes file), as NoteOf gives it.
+std::string_view NoteWindow(std::string_view notes, EntryView entry, std::string& scratch);
+
+// A DataImage held in memory, its entries encoded as the file holds them.
 class ImageSource : public ExportSource {
  public:
-  explicit ImageSource(const DataImage& image) : image_(image) {}
-  const std::vector<editor::VerbRecord>& entries() const override { return image_.entries; }
-  const std::string& tail() const override { return image_.tail; }
+  explicit ImageSource(const DataImage& image)
+      : image_(image), entries_(EntryList::FromRecords(image.entries, image.tail)) {}
+  const EntryList& entries() const override { return entries_; }
   uint64_t notes_size() const override { return image_.notes.size(); }
-  std::string NoteOf(const editor::VerbRecord& record) const override { return image_.NoteOf(record); }
+  std::string_view NoteOf(EntryView entry, std::string& scratch) const override {
+    return NoteWindow(image_.notes, entry, scratch);
+  }
   void ReadNotes(const std::function<void(std::string_view)>& piece) const override;
 
  private:
   const DataImage& image_;
+  EntryList entries_;
 };
 
 // Where the notes file is cut into lines: after a line feed, or after this

@@ -9,15 +9,14 @@
 namespace tools {
 
 FolderSource::FolderSource(console::HostFiles& files, DataFolder& folder) : files_(files), folder_(folder) {
-  const std::string verb_list = folder_.ReadWhole(editor::kVerbListFile);
-  image_ = DataImage::FromFiles(verb_list, "");
+  entries_ = EntryList(folder_.ReadWhole(editor::kVerbListFile));
   notes_fd_ = folder_.OpenForReading(editor::kNotesFile, notes_size_);
   if (notes_size_ <= kNotesHeldWhole) {
-    image_.notes.resize(static_cast<std::size_t>(notes_size_));
-    const ssize_t got = image_.notes.empty() ? 0 : files_.ReadAt(notes_fd_, image_.notes.data(), image_.notes.size(), 0);
+    notes_.resize(static_cast<std::size_t>(notes_size_));
+    const ssize_t got = notes_.empty() ? 0 : files_.ReadAt(notes_fd_, notes_.data(), notes_.size(), 0);
     if (got < 0) ReadFailed(-got);
-    image_.notes.resize(static_cast<std::size_t>(got));  // it may have shrunk meanwhile
-    notes_size_ = image_.notes.size();
+    notes_.resize(static_cast<std::size_t>(got));  // it may have shrunk meanwhile
+    notes_size_ = notes_.size();
     notes_held_ = true;
   }
 }
@@ -28,19 +27,19 @@ FolderSource::~FolderSource() {
 
 void FolderSource::ReadFailed(int64_t error) const { folder_.Fail(editor::kNotesFile, static_cast<int>(error)); }
 
-std::string FolderSource::NoteOf(const editor::VerbRecord& record) const {
-  if (notes_held_) return image_.NoteOf(record);
-  if (!DataImage::WindowLoads(record.NoteStart, notes_size_) || record.NoteLength <= 0) return {};
+std::string_view FolderSource::NoteOf(EntryView entry, std::string& scratch) const {
+  if (notes_held_) return NoteWindow(notes_, entry, scratch);
+  if (!DataImage::WindowLoads(entry.NoteStart(), notes_size_) || entry.NoteLength() <= 0) return {};
   // Zero bytes past the end of the file, as the editor reads them.
-  std::string note(static_cast<std::size_t>(record.NoteLength), '\0');
-  const ssize_t got = files_.ReadAt(notes_fd_, note.data(), note.size(), int64_t{record.NoteStart} - 1);
+  scratch.assign(static_cast<std::size_t>(entry.NoteLength()), '\0');
+  const ssize_t got = files_.ReadAt(notes_fd_, scratch.data(), scratch.size(), int64_t{entry.NoteStart()} - 1);
   if (got < 0) ReadFailed(-got);
-  return note;
+  return scratch;
 }
 
 void FolderSource::ReadNotes(const std::function<void(std::string_view)>& piece) const {
   if (notes_held_) {
-    ImageSource(image_).ReadNotes(piece);
+    ForEachPiece(notes_, piece);
     return;
   }
   std::string buffer(static_cast<std::size_t>(std::min<uint64_t>(kPieceSize, notes_size_)), '\0');

@@ -4,7 +4,6 @@
 // a larger one through one descriptor, a window or a piece at a time.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "tools/model/data_folder.h"
 #include "tools/model/export_source.h"
@@ -27,10 +26,9 @@ class FolderSource : public ExportSource {
   FolderSource(const FolderSource&) = delete;
   FolderSource& operator=(const FolderSource&) = delete;
 
-  const std::vector<editor::VerbRecord>& entries() const override { return image_.entries; }
-  const std::string& tail() const override { return image_.tail; }
+  const EntryList& entries() const override { return entries_; }
   uint64_t notes_size() const override { return notes_size_; }
-  std::string NoteOf(const editor::VerbRecord& record) const override;
+  std::string_view NoteOf(EntryView entry, std::string& scratch) const override;
   void ReadNotes(const std::function<void(std::string_view)>& piece) const override;
 
  private:
@@ -38,7 +36,8 @@ class FolderSource : public ExportSource {
 
   console::HostFiles& files_;
   DataFolder& folder_;
-  DataImage image_;  // the verb list, and the notes when they are held whole
+  EntryList entries_;
+  std::string notes_;  // when they are held whole
   bool notes_held_ = false;
   int notes_fd_ = -1;
   uint64_t notes_size_ = 0;

@@ -6,13 +6,26 @@
 
 namespace tools {
 
-bool ShowsNote(const editor::VerbRecord& record, uint64_t notes_size) {
-  return DataImage::WindowLoads(record.NoteStart, notes_size) && record.NoteLength > 0;
+namespace {
+bool Shows(int32_t note_start, int16_t note_length, uint64_t notes_size) {
+  return DataImage::WindowLoads(note_start, notes_size) && note_length > 0;
 }
+ByteRange Range(int32_t note_start, int16_t note_length, uint64_t notes_size) {
+  const auto begin = static_cast<uint64_t>(note_start) - 1;
+  return {begin, std::min(notes_size, begin + static_cast<uint64_t>(note_length))};
+}
+}  // namespace
+
+bool ShowsNote(const editor::VerbRecord& record, uint64_t notes_size) {
+  return Shows(record.NoteStart, record.NoteLength, notes_size);
+}
+bool ShowsNote(EntryView entry, uint64_t notes_size) { return Shows(entry.NoteStart(), entry.NoteLength(), notes_size); }
 
 ByteRange ShownRange(const editor::VerbRecord& record, uint64_t notes_size) {
-  const auto begin = static_cast<uint64_t>(record.NoteStart) - 1;
-  return {begin, std::min(notes_size, begin + static_cast<uint64_t>(record.NoteLength))};
+  return Range(record.NoteStart, record.NoteLength, notes_size);
+}
+ByteRange ShownRange(EntryView entry, uint64_t notes_size) {
+  return Range(entry.NoteStart(), entry.NoteLength(), notes_size);
 }
 
 std::vector<ByteRange> ShownBytes(const std::vector<editor::VerbRecord>& entries, uint64_t notes_size) {

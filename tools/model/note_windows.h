@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "editor/verb_record.h"
+#include "tools/model/entry_list.h"
 
 namespace tools {
 
@@ -18,10 +19,12 @@ struct ByteRange {
 // Whether the editor shows text for `record`: its window loads (it starts
 // before the file's last byte) and is not empty.
 bool ShowsNote(const editor::VerbRecord& record, uint64_t notes_size);
+bool ShowsNote(EntryView entry, uint64_t notes_size);
 // The bytes of the file that the window shows; the part of a window past
 // the end of the file shows zero bytes that are not in it.  Only for a
 // record that ShowsNote.
 ByteRange ShownRange(const editor::VerbRecord& record, uint64_t notes_size);
+ByteRange ShownRange(EntryView entry, uint64_t notes_size);
 // Every byte some entry shows: ranges in file order, overlapping and
 // touching ones merged.
 std::vector<ByteRange> ShownBytes(const std::vector<editor::VerbRecord>& entries, uint64_t notes_size);

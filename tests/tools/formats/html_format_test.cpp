@@ -140,7 +140,7 @@ TEST(HtmlFormatTest, OrderIsTheEditorsExitPass) {
     const tools::DataImage passed = tools::DataImage::FromFiles(folder.Read(editor::kVerbListFile), "");
 
     std::vector<editor::VerbRecord> expected = passed.entries;
-    const auto order = tools::ExitPassOrder(entries);
+    const auto order = tools::ExitPassOrder(tools::EntryList::FromRecords(entries)).Records();
     // The pass also cuts a blank last entry when it cuts deleted ones.
     std::vector<editor::VerbRecord> compared = order;
     if (compared.size() == expected.size() + 1 && support::TrimBlanks(compared.back().Verb).empty()) compared.pop_back();
@@ -165,7 +165,7 @@ TEST(HtmlFormatTest, OrdersListsOfAnyLength) {
       entries.push_back(Entry(verb));
     }
     entries.push_back(Entry("~deleted"));
-    const auto order = tools::ExitPassOrder(entries);
+    const auto order = tools::ExitPassOrder(tools::EntryList::FromRecords(entries)).Records();
     ASSERT_EQ(order.size(), count);
     for (std::size_t i = 0; i < count; ++i)
       ASSERT_EQ(order[i].Verb.substr(1, 6), std::to_string(100000 + i)) << i;
