@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <utility>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -65,47 +66,6 @@ void PairWriter::RemoveLeftover(const std::string& name) {
   if (const int rc = files_.Unlink(name); rc < 0 && rc != -ENOENT) folder_.Fail(name, -rc);
 }
 
-void PairWriter::RestorePreviousBackup(const std::string& file, const std::string& backup) {
-  // ReplaceFile keeps the previous backup under this second name until the
-  // new file has taken the old one's place.
-  const std::string previous = backup + ".old";
-  const int fd = files_.Open(previous, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (fd == -ENOENT) return;
-  if (fd < 0 && fd != -ELOOP) folder_.Fail(previous, -fd);
-  struct stat kept {};
-  bool regular = false;
-  if (fd >= 0) {
-    regular = ::fstat(fd, &kept) == 0 && S_ISREG(kept.st_mode);
-    files_.Close(fd);
-  }
-  // Cut short before the file's own rename, the backup is a second name of
-  // the live file, which the editor's saves change: the older one takes
-  // its name back.  After that rename it is the true backup.
-  bool restore = false;
-  if (regular) {
-    const int backup_fd = files_.Open(backup, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (backup_fd == -ENOENT) {
-      restore = true;
-    } else if (backup_fd >= 0) {
-      struct stat backup_st {};
-      const bool known = ::fstat(backup_fd, &backup_st) == 0;
-      files_.Close(backup_fd);
-      const int file_fd = files_.Open(file, O_RDONLY | O_NONBLOCK);
-      if (file_fd < 0 && file_fd != -ENOENT) folder_.Fail(file, -file_fd);
-      if (file_fd >= 0) {
-        struct stat file_st {};
-        restore = known && ::fstat(file_fd, &file_st) == 0 && file_st.st_dev == backup_st.st_dev &&
-                  file_st.st_ino == backup_st.st_ino;
-        files_.Close(file_fd);
-      }
-    } else if (backup_fd != -ELOOP) {
-      folder_.Fail(backup, -backup_fd);
-    }
-  }
-  const int rc = restore ? files_.Rename(previous, backup) : files_.Unlink(previous);
-  if (rc < 0) folder_.Fail(previous, -rc);
-}
-
 Recovered PairWriter::Recover() {
   std::string list_target, notes_target;
   if (const int rc = files_.ResolveLinks(editor::kVerbListFile, list_target); rc < 0)
@@ -124,8 +84,9 @@ Recovered PairWriter::Recover() {
     AddOnce(leftovers, name + ".new");
   for (const std::string& journal : journals) AddOnce(leftovers, journal + ".new");
   for (const std::string& name : leftovers) RemoveLeftover(name);
-  RestorePreviousBackup(editor::kVerbListFile, kListBackup);
-  RestorePreviousBackup(editor::kNotesFile, kNotesBackup);
+  // A backup left as a second name of the live file gets the older one back.
+  for (const auto& [file, backup] : {std::pair{editor::kVerbListFile, kListBackup}, {editor::kNotesFile, kNotesBackup}})
+    if (const int rc = console::SettleBackup(files_, file, backup); rc < 0) folder_.Fail(backup, -rc);
 
   Recovered result;
   for (const std::string& journal_name : journals) {

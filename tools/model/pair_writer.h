@@ -77,7 +77,6 @@ class PairWriter {
   // that an editor opened on either folder finds it.
   std::string JournalName();
   void RemoveLeftover(const std::string& name);
-  void RestorePreviousBackup(const std::string& file, const std::string& backup);
   Recovery Finish(const std::string& journal_name, const CompactJournal& journal);
   // A new file of ours, synced; removed again on a failure.
   void WriteNew(const std::string& name, const std::string& bytes, mode_t mode);

@@ -252,8 +252,9 @@ TEST(ImportTest, UnreadableInputIsAnError) {
   EXPECT_NE(no_folder.err.find(folder.File("none") + ": No such file or directory"), std::string::npos) << no_folder.err;
 }
 
-// A failure at any step of writing leaves neither data file nor a
-// temporary file behind.
+// A failure before the notes file is in place leaves neither data file, nor
+// the journal, nor a temporary file behind (after that the journal stays for
+// the next writer: writer_faults_test.cpp).
 TEST(ImportTest, AFailedWriteLeavesNothingBehind) {
   struct Fault {
     console::FileOp op;
@@ -261,7 +262,7 @@ TEST(ImportTest, AFailedWriteLeavesNothingBehind) {
     int error;
   };
   const Fault faults[] = {
-      {console::FileOp::kOpen, 1, EACCES},       {console::FileOp::kOpen, 3, ENOSPC},
+      {console::FileOp::kOpen, 1, EACCES},       {console::FileOp::kOpen, 2, ENOSPC},
       {console::FileOp::kWrite, 1, ENOSPC},      {console::FileOp::kWrite, 2, console::kShortWrite},
       {console::FileOp::kSync, 2, EIO},
   };
