@@ -9,35 +9,17 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <fstream>
 #include <string>
-#include <thread>
 
 #include "common/temp_folder.h"
 #include "vterm/dictionary_bytes.h"
+#include "vterm/process_state.h"
 #include "vterm/terminal_session.h"
 
 namespace host {
 namespace {
 
 constexpr tcflag_t kCookedFlags = ICANON | ECHO | ISIG;
-
-// The process state letter from /proc ('T' when stopped), or 0.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  return close == std::string::npos || close + 2 >= text.size() ? '\0' : text[close + 2];
-}
-
-bool WaitForState(pid_t pid, bool stopped) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if ((ProcessState(pid) == 'T') == stopped) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return false;
-}
 
 tcflag_t LocalFlags(PtyProgram& program) {
   termios mode{};

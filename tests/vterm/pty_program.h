@@ -41,6 +41,9 @@ class PtyProgram {
   // closed for good.
   ReadResult Read(std::chrono::milliseconds wait, std::string& bytes);
   void Write(std::string_view bytes);
+  // Gives the terminal a new size; the kernel tells the program's
+  // foreground group with SIGWINCH.
+  void Resize(unsigned short rows, unsigned short columns);
 
   // The exit status as a shell reports it (128 + N after signal N) once the
   // program has ended, or nothing when it has not ended within `wait`.

@@ -39,6 +39,12 @@ TerminalModel::TerminalModel(int rows, int columns) : rows_(rows), columns_(colu
 
 TerminalModel::~TerminalModel() { vterm_free(vterm_); }
 
+void TerminalModel::Resize(int rows, int columns) {
+  vterm_set_size(vterm_, rows, columns);
+  rows_ = rows;
+  columns_ = columns;
+}
+
 int TerminalModel::OnTermProp(VTermProp prop, VTermValue* value, void* user) {
   auto* self = static_cast<TerminalModel*>(user);
   switch (prop) {

@@ -20,6 +20,10 @@ class TerminalModel {
   // What the terminal answers (to a query of the program); emptied.
   std::string TakeReplies();
 
+  // The terminal made larger or smaller, as an emulator's window is; what
+  // it shows is kept where it fits.
+  void Resize(int rows, int columns);
+
   int rows() const { return rows_; }
   int columns() const { return columns_; }
   // 0-based.

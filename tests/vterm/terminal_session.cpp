@@ -63,6 +63,17 @@ void TerminalSession::Send(std::string_view bytes) {
   last_activity_ = std::chrono::steady_clock::now();
 }
 
+void TerminalSession::Resize(int rows, int columns) {
+  // What the program sent before is shown at the old size.
+  std::string bytes;
+  while (!closed_ && program_.Read(std::chrono::milliseconds(0), bytes) == PtyProgram::ReadResult::kData) {
+  }
+  screen_.Feed(bytes);
+  screen_.Resize(rows, columns);
+  program_.Resize(static_cast<unsigned short>(rows), static_cast<unsigned short>(columns));
+  last_activity_ = std::chrono::steady_clock::now();
+}
+
 std::optional<int> TerminalSession::WaitForExit(std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (!closed_ && std::chrono::steady_clock::now() < deadline) Pump(kQuiet);

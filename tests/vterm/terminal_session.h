@@ -32,6 +32,11 @@ class TerminalSession {
     return Settle([text](const TerminalModel& screen) { return screen.Contains(text); });
   }
   void Send(std::string_view bytes);
+  // The terminal's window made another size (the program gets SIGWINCH).
+  void Resize(int rows, int columns);
+  // Bytes that reach the terminal from elsewhere (another program writing
+  // to it, or the terminal losing what it showed), behind the program's back.
+  void Disturb(std::string_view bytes) { screen_.Feed(bytes); }
   // Shows the rest of the output and waits for the end; the exit status, or
   // nothing at timeout.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kTimeout);
