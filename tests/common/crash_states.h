@@ -103,6 +103,7 @@ struct CrashState {
 
 struct CrashReplay {
   std::vector<CrashState> states;  // each distinct one once
+  std::vector<std::size_t> at_end;  // those a cut after the whole log leaves (indexes in `states`)
   FolderImage final;               // the folder after the whole log: check it against the real one
   std::string problem;             // why the replay could not be done, "" when it was
 };
@@ -149,7 +150,7 @@ inline CrashReplay ReplayCrashes(const FolderImage& before, const std::vector<co
   std::vector<std::map<std::string, std::size_t>> names = {before.names};
   std::map<std::string, std::size_t> folder_synced;
   std::map<std::string, std::size_t> opened;  // name as opened -> its file
-  std::set<FolderImage> seen;
+  std::map<FolderImage, std::size_t> seen;  // -> index in out.states
 
   auto change_names = [&](auto&& edit) {
     auto next = names.back();
@@ -157,6 +158,7 @@ inline CrashReplay ReplayCrashes(const FolderImage& before, const std::vector<co
     names.push_back(std::move(next));
   };
   auto cut = [&](std::size_t at) {
+    out.at_end.clear();  // the last cut made is the one after the whole log
     // Per folder, the names from its last sync on; every combination.
     std::set<std::string> folders;
     for (const auto& version : names)
@@ -186,7 +188,9 @@ inline CrashReplay ReplayCrashes(const FolderImage& before, const std::vector<co
         for (std::size_t i = 0; i < unsynced.size(); ++i)
           if (mask & (uint64_t{1} << i)) files[unsynced[i].first].pending[unsynced[i].second].ApplyTo(image.files[unsynced[i].first]);
         FolderImage canonical = image.Canonical();
-        if (seen.insert(canonical).second) out.states.push_back({std::move(canonical), at});
+        const auto [it, added] = seen.emplace(canonical, out.states.size());
+        if (added) out.states.push_back({std::move(canonical), at});
+        out.at_end.push_back(it->second);
       }
       // The next combination of folder versions.
       std::size_t k = 0;
