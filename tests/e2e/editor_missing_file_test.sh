@@ -4,8 +4,9 @@
 # makes what is missing, which must work.
 source "$(dirname "$0")/lib.sh"
 verbed=$1
+# The commands the lines name are tried with the verbtool built beside it
+# (none with -DVERBED_TOOLS=OFF: then only the lines are checked).
 verbtool=$(dirname "$verbed")/verbtool
-[ -x "$verbtool" ] || fail "no verbtool beside $verbed"
 top=$(make_workdir)
 chmod 755 "$_e2e_tmp" "$top"  # the unreadable folder's case runs as nobody
 
@@ -62,6 +63,10 @@ chmod 755 "$top/locked"
 [ ! -e "$top/list-only/Verbnote.vrb" ] || fail "the notes file was created"
 [ ! -e "$top/notes-only/verblist.vrb" ] || fail "the verb list was created"
 
+if [ ! -x "$verbtool" ]; then
+  echo "no verbtool beside $verbed: the commands named are not tried"
+  pass
+fi
 # The first command a line names that needs no file of the user's gives the
 # editor a dictionary to open.
 for name in empty list-only notes-only named; do
