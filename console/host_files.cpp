@@ -25,6 +25,7 @@ std::string FolderOf(const std::string& name) {
 
 HostFiles::HostFiles(std::string folder) : folder_(std::move(folder)) {
   dir_fd_ = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir_fd_ < 0) dir_error_ = errno;
 }
 
 HostFiles::~HostFiles() {
@@ -71,7 +72,7 @@ int HostFiles::Fault(FileOp op, const std::string& name, const std::string& to) 
 int HostFiles::Open(const std::string& name, int flags, mode_t mode) {
   if (const int e = Fault(FileOp::kOpen, name)) return -(e == kShortWrite ? EIO : e);
   if (keep_log_) log_.back().value = flags;
-  if (dir_fd_ < 0) return -ENOENT;
+  if (dir_fd_ < 0) return -dir_error_;
   const int fd = ::openat(dir_fd_, name.c_str(), flags | O_CLOEXEC, mode);
   if (fd < 0) return -errno;
   struct stat st {};
@@ -162,7 +163,7 @@ int HostFiles::SyncFolder() { return SyncFolderOf(""); }
 int HostFiles::SyncFolderOf(const std::string& name) {
   const std::string folder = FolderOf(name);
   if (const int e = Fault(FileOp::kSyncFolder, folder.empty() ? "." : folder)) return -(e == kShortWrite ? EIO : e);
-  if (dir_fd_ < 0) return -ENOENT;
+  if (dir_fd_ < 0) return -dir_error_;
   if (folder.empty()) return ::fsync(dir_fd_) == 0 ? 0 : -errno;
   const int fd = ::openat(dir_fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -errno;
@@ -228,7 +229,7 @@ int HostFiles::ModeOf(const std::string& name) {
 int HostFiles::SetMode(int fd, mode_t mode) { return ::fchmod(fd, mode) == 0 ? 0 : -errno; }
 
 int HostFiles::LockFolderOf(const std::string& name) {
-  if (dir_fd_ < 0) return -ENOENT;
+  if (dir_fd_ < 0) return -dir_error_;
   const std::string folder = FolderOf(name);
   const int fd = folder.empty() ? dir_fd_ : ::openat(dir_fd_, folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return -errno;
@@ -248,21 +249,21 @@ int HostFiles::LockFolderOf(const std::string& name) {
 }
 
 int HostFiles::FolderStat(struct stat& st) const {
-  if (dir_fd_ < 0) return -ENOENT;
+  if (dir_fd_ < 0) return -dir_error_;
   return ::fstat(dir_fd_, &st) == 0 ? 0 : -errno;
 }
 
 int HostFiles::FolderStatOf(const std::string& name, struct stat& st) const {
   const std::string folder = FolderOf(name);
   if (folder.empty()) return FolderStat(st);
-  if (dir_fd_ < 0) return -ENOENT;
+  if (dir_fd_ < 0) return -dir_error_;
   if (::fstatat(dir_fd_, folder.c_str(), &st, 0) != 0) return -errno;
   return S_ISDIR(st.st_mode) ? 0 : -ENOTDIR;
 }
 
 int HostFiles::Exists(const std::string& name) {
   if (const int e = Fault(FileOp::kFind, name)) return -(e == kShortWrite ? EIO : e);
-  if (dir_fd_ < 0) return -ENOENT;
+  if (dir_fd_ < 0) return -dir_error_;
   struct stat st {};
   if (::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return 1;
   return errno == ENOENT ? 0 : -errno;
@@ -270,7 +271,7 @@ int HostFiles::Exists(const std::string& name) {
 
 int HostFiles::StatOf(const std::string& name, struct stat& st) {
   if (const int e = Fault(FileOp::kFind, name)) return -(e == kShortWrite ? EIO : e);
-  if (dir_fd_ < 0) return -ENOENT;
+  if (dir_fd_ < 0) return -dir_error_;
   return ::fstatat(dir_fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : -errno;
 }
 

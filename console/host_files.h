@@ -148,6 +148,7 @@ class HostFiles {
   };
   std::string folder_;
   int dir_fd_ = -1;
+  int dir_error_ = 0;  // why the folder did not open: every call on it fails so
   std::vector<HeldLock> locks_;
   std::array<int, static_cast<std::size_t>(FileOp::kCount)> calls_{};
   std::vector<Pending> pending_;

@@ -88,14 +88,9 @@ std::string DataFolder::ReadOpen(const std::string& name, int fd, uint64_t size)
 }
 
 void DataFolder::LockForWriting() {
+  // The folder did not open: say why, before anything is looked for in it.
   struct stat st {};
-  if (files_.FolderStat(st) < 0) {
-    // The folder did not open: say why, before anything is looked for in it.
-    const int fd = ::open(files_.folder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const int error = fd < 0 ? errno : ENOENT;
-    if (fd >= 0) ::close(fd);
-    throw ToolError(ShownFolder() + ": " + std::strerror(error));
-  }
+  if (const int rc = files_.FolderStat(st); rc < 0) throw ToolError(ShownFolder() + ": " + std::strerror(-rc));
   const console::DataFoldersLock lock =
       console::LockDataFolders(files_, {editor::kVerbListFile, editor::kNotesFile});
   if (lock.result != console::FolderLockResult::kBusy) return;

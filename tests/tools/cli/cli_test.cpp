@@ -1,5 +1,6 @@
 // The command line: help and version, usage errors, and the real program's
 // streams and exit statuses.
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/as_nobody.h"
 #include "tests/tools/tool_fixture.h"
 
 namespace {
@@ -96,6 +98,36 @@ TEST(CliTest, TheProgramKeepsItsStreamsApart) {
                   " import --force - 2>" + err),
             0)
       << folder.Read("err");
+}
+
+}  // namespace
+
+namespace {
+
+// A folder that does not open for another reason than its absence is named
+// with that reason, by the commands that write and those that read.
+TEST(CliTest, AFolderThatCannotBeOpenedIsReportedWithTheRealError) {
+  testing_support::TempFolder folder;
+  const std::string closed = folder.File("closed");
+  ASSERT_EQ(::mkdir(closed.c_str(), 0700), 0);
+  folder.Write("in.tsv", "\tgehen\t\t\t\t\t\t\n");
+  ASSERT_EQ(::chmod(folder.path().c_str(), 0755), 0);
+  ASSERT_EQ(::chmod(folder.File("in.tsv").c_str(), 0644), 0);
+  const std::vector<std::vector<std::string>> commands = {
+      {"compact"}, {"import", folder.File("in.tsv")}, {"export"}, {"check"}};
+  const int failed = testing_support::RunAsNobody([&] {
+    int bad = 0;
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+      std::vector<std::string> args = {"-C", closed};
+      args.insert(args.end(), commands[i].begin(), commands[i].end());
+      const auto result = tools_test::RunTool(args);
+      if (result.status != 2 || result.err.find("Permission denied") == std::string::npos ||
+          result.err.find("No such file") != std::string::npos)
+        bad |= 1 << i;
+    }
+    return bad;
+  });
+  EXPECT_EQ(failed, 0) << "bit i: command i named another error";
 }
 
 }  // namespace
