@@ -54,10 +54,12 @@ std::string UnfinishedCompactLine(const std::string& folder) {
   return "verbed: a compact of " + FolderName(folder) + " was cut short; `verbtool compact` finishes the job";
 }
 
-// `word` as the shell takes it back, quoted only where it must be.
-std::string ShellWord(const std::string& word) {
-  if (!word.empty() && word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
-                                              "0123456789/._-+,:@%=") == std::string::npos)
+// A path as the shell takes it back in a command: quoted only where it
+// must be, and never read as an option.
+std::string PathWord(const std::string& path) {
+  const std::string word = path[0] == '-' ? "./" + path : path;
+  if (word.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789/._-+,:@%=") ==
+      std::string::npos)
     return word;
   std::string quoted = "'";
   for (const char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
@@ -87,6 +89,8 @@ std::string MissingFileLine(const std::string& folder, const std::string& missin
   int other_error = 0;
   const bool other_present = list_missing ? present(other, other_error) : true;
   present(missing, error);
+  int backup_error = 0;
+  const bool backup_present = list_missing && present(editor::ExitPass::kBackupFile, backup_error);
   ::close(folder_fd);
   const bool both_missing = list_missing && !other_present && other_error == ENOENT;
   const std::string path = InFolder(folder, missing);
@@ -107,14 +111,21 @@ std::string MissingFileLine(const std::string& folder, const std::string& missin
       return line + path + ": " + std::strerror(error);
   }
   const std::string verbtool =
-      folder == "." ? "verbtool" : "verbtool -C " + ShellWord(folder[0] == '-' ? "./" + folder : folder);
+      folder == "." ? "verbtool" : "verbtool -C " + PathWord(folder);
   if (both_missing)
     return line + "; `" + verbtool + " import FILE` makes a dictionary from a TSV, CSV or JSON file, `" + verbtool +
            " import /dev/null` an empty one";
+  // The exit pass's backup pairs with the notes file as it is.
+  if (list_missing && backup_present) {
+    const std::string backup = InFolder(folder, editor::ExitPass::kBackupFile);
+    return line + "; the list before the last exit pass is in " + backup + " (`cp " + PathWord(backup) + " " +
+           PathWord(path) + "` brings it back), `" + verbtool + " import --force FILE` makes a new dictionary (replacing " +
+           other + ")";
+  }
   if (list_missing)
     return line + "; `" + verbtool + " import --force FILE` makes a new dictionary, `" + verbtool +
            " import --force /dev/null` an empty one (either replaces " + other + ")";
-  return line + " (" + other + " is there); `touch " + ShellWord(path[0] == '-' ? "./" + path : path) +
+  return line + " (" + other + " is there); `touch " + PathWord(path) +
          "` gives the list an empty notes file, `" + verbtool + " import --force FILE` makes a new dictionary";
 }
 

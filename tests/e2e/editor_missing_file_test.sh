@@ -12,10 +12,12 @@ chmod 755 "$_e2e_tmp" "$top"  # the unreadable folder's case runs as nobody
 
 # Each case: a folder of its own under $top/NAME; verbed is started in the
 # folder named by `cwd` with the arguments `args`.
-mkdir "$top/empty" "$top/list-only" "$top/notes-only" "$top/outside" "$top/outside/my words" \
+mkdir "$top/empty" "$top/list-only" "$top/notes-only" "$top/backup" "$top/outside" "$top/outside/my words" \
   "$top/locked" "$top/folder-list"
 : >"$top/list-only/verblist.vrb"
 : >"$top/notes-only/Verbnote.vrb"
+: >"$top/backup/Verbnote.vrb"
+: >"$top/backup/verblist.vrb.bak"
 mkdir "$top/folder-list/verblist.vrb"
 : >"$top/folder-list/Verbnote.vrb"
 : >"$top/locked/verblist.vrb"
@@ -27,6 +29,7 @@ cases=(
   "empty|empty||verbed: verblist.vrb and Verbnote.vrb are missing in this folder; <TICK>verbtool import FILE<TICK> makes a dictionary from a TSV, CSV or JSON file, <TICK>verbtool import /dev/null<TICK> an empty one"
   "list-only|list-only||verbed: Verbnote.vrb is missing in this folder (verblist.vrb is there); <TICK>touch Verbnote.vrb<TICK> gives the list an empty notes file, <TICK>verbtool import --force FILE<TICK> makes a new dictionary"
   "notes-only|notes-only||verbed: verblist.vrb is missing in this folder; <TICK>verbtool import --force FILE<TICK> makes a new dictionary, <TICK>verbtool import --force /dev/null<TICK> an empty one (either replaces Verbnote.vrb)"
+  "backup|backup||verbed: verblist.vrb is missing in this folder; the list before the last exit pass is in verblist.vrb.bak (<TICK>cp verblist.vrb.bak verblist.vrb<TICK> brings it back), <TICK>verbtool import --force FILE<TICK> makes a new dictionary (replacing Verbnote.vrb)"
   "named|outside|my words|verbed: verblist.vrb and Verbnote.vrb are missing in the folder my words; <TICK>verbtool -C 'my words' import FILE<TICK> makes a dictionary from a TSV, CSV or JSON file, <TICK>verbtool -C 'my words' import /dev/null<TICK> an empty one"
   "locked|.|locked|verbed: the folder locked cannot be read: Permission denied"
   "folder-list|folder-list||verbed: verblist.vrb: Is a directory"
@@ -69,7 +72,7 @@ if [ ! -x "$verbtool" ]; then
 fi
 # The first command a line names that needs no file of the user's gives the
 # editor a dictionary to open.
-for name in empty list-only notes-only named; do
+for name in empty list-only notes-only backup named; do
   for entry in "${cases[@]}"; do
     IFS='|' read -r case_name cwd arg expected <<<"$entry"
     [ "$case_name" = "$name" ] && break
