@@ -229,6 +229,13 @@ void PairWriter::Abandon(const std::string& journal_name, const CompactJournal& 
 
 void PairWriter::Replace(const FilePair& now, const std::string& list, const std::string& notes,
                          JournalWriter writer) {
+  if (now.notes && *now.notes == notes) {
+    // Only the list changes, in one rename: either order leaves a whole
+    // pair, and a journal could not tell the new notes from the old.
+    ReplaceOne(editor::kNotesFile, notes, kNotesBackup);
+    ReplaceOne(editor::kVerbListFile, list, kListBackup);
+    return;
+  }
   CompactJournal journal;
   journal.writer = writer;
   if (now.list) journal.old_list = FileSummary::Of(*now.list);
