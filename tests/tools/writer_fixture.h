@@ -144,6 +144,13 @@ inline std::vector<WriterCase> WriterCases() {
        [](console::HostFiles& files, const std::string& root) { Import(files, root, false); }, Pair{}, false},
       {"import_force_over_a_pair", "", "", [](const TempFolder& folder) { WriteOld(folder); },
        [](console::HostFiles& files, const std::string& root) { Import(files, root, true); }, old_pair, true},
+      {"import_force_with_the_same_notes", "", "", [](const TempFolder& folder) { WriteOld(folder); },
+       [](console::HostFiles& files, const std::string& root) {
+         tools::DataFolder data(files, root);
+         std::ostringstream err;
+         tools::ImportInto(files, data, Image({Entry("neu", 0, 5, 4, "new")}, OldImage().notes), true, err);
+       },
+       old_pair, true},
       {"import_force_through_links", "links", "real",
        [](const TempFolder& folder) {
          ::mkdir(folder.File("links").c_str(), 0755);

@@ -155,7 +155,7 @@ TEST(PairWriterTest, TheEditorKeepsOutOfAFolderWithACutShortImport) {
 // are replaced, the links stay, and the folder that really holds the files
 // is locked as the editor locks it, from either side.
 TEST(PairWriterTest, ImportForceWritesThroughLinksAndLocksTheFoldersThatHoldTheFiles) {
-  const tools_test::WriterCase links = tools_test::WriterCases()[2];
+  const tools_test::WriterCase links = tools_test::WriterCases()[3];
   ASSERT_EQ(links.root, "links");
   TempFolder folder;
   links.prepare(folder);
