@@ -1,80 +1,110 @@
 #include "tools/commands/data_check.h"
 
+#include <algorithm>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "editor/verb_order.h"
 #include "tools/model/escaped_text.h"
+#include "tools/model/reader_text.h"
 #include "tools/model/unpadded_field.h"
 
 namespace tools {
 namespace {
 
-// The first entry of each verb seen so far: open addressing over a power
-// of two at least twice the entries, so that a probe finds its slot in
-// one or two steps.  (An ordered map of 32,767 verbs cost more than the
-// rest of the check.)
+// The first entry of each verb seen so far, the verbs kept as they come
+// (the list is read a block at a time): open addressing over a power of
+// two at least twice the verbs, so that a probe finds its slot in one or
+// two steps.  (An ordered map of 32,767 verbs cost more than all the rest
+// of the check.)
 class FirstOfVerb {
  public:
-  explicit FirstOfVerb(const EntryList& entries) : entries_(entries) {
-    std::size_t size = 16;
-    while (size < 2 * entries.size()) size *= 2;
-    slots_.assign(size, kEmpty);
-  }
-
-  // The entry before `entry` whose verb is the same as its verb, or none
-  // (and `entry` is the first of its verb from now on).
-  std::optional<std::size_t> Insert(std::size_t entry) {
-    const std::string_view verb = Unpadded(entries_[entry].Verb());
-    for (std::size_t slot = Hash(verb) & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
+  // The entry before `entry` whose verb is `verb`, or none (and `entry` is
+  // the first of its verb from now on).
+  std::optional<std::size_t> Insert(std::size_t entry, std::string_view verb) {
+    if (2 * (seen_.size() + 1) > slots_.size()) Grow();
+    const uint64_t hash = Hash(verb);
+    for (std::size_t slot = hash & (slots_.size() - 1);; slot = (slot + 1) & (slots_.size() - 1)) {
       if (slots_[slot] == kEmpty) {
-        slots_[slot] = entry;
+        slots_[slot] = static_cast<uint32_t>(seen_.size());
+        seen_.push_back({entry, hash, static_cast<uint32_t>(verbs_.size()), static_cast<uint32_t>(verb.size())});
+        verbs_ += verb;
         return std::nullopt;
       }
-      if (Unpadded(entries_[slots_[slot]].Verb()) == verb) return slots_[slot];
+      const Seen& other = seen_[slots_[slot]];
+      if (other.hash == hash && Verb(other) == verb) return other.entry;
     }
   }
 
  private:
-  static constexpr std::size_t kEmpty = static_cast<std::size_t>(-1);
-  static std::size_t Hash(std::string_view text) {
+  struct Seen {
+    std::size_t entry;
+    uint64_t hash;
+    uint32_t at;  // in verbs_
+    uint32_t size;
+  };
+  static constexpr uint32_t kEmpty = static_cast<uint32_t>(-1);
+
+  static uint64_t Hash(std::string_view text) {
     uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : text) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-    return static_cast<std::size_t>(hash ^ (hash >> 29));
+    return hash ^ (hash >> 29);
+  }
+  std::string_view Verb(const Seen& seen) const { return std::string_view(verbs_).substr(seen.at, seen.size); }
+  void Grow() {
+    slots_.assign(std::max<std::size_t>(64, 2 * slots_.size()), kEmpty);
+    for (std::size_t i = 0; i < seen_.size(); ++i) {
+      std::size_t slot = seen_[i].hash & (slots_.size() - 1);
+      while (slots_[slot] != kEmpty) slot = (slot + 1) & (slots_.size() - 1);
+      slots_[slot] = static_cast<uint32_t>(i);
+    }
   }
 
-  const EntryList& entries_;
-  std::vector<std::size_t> slots_;
+  std::vector<uint32_t> slots_;
+  std::vector<Seen> seen_;
+  std::string verbs_;  // every verb seen, back to back
 };
 
 class Checker {
  public:
-  Checker(const ExportSource& source, const Cp437Codec& codec)
-      : source_(source), glyphs_(TsvGlyphs(codec)) {}
+  Checker(const ExportSource& source, const Cp437Codec& codec) : source_(source), glyphs_(TsvGlyphs(codec)) {}
 
   std::vector<Finding> Run() {
-    const auto& entries = source_.entries();
-    // A blank last entry takes no part in the exit pass, so not in the order.
-    std::size_t ordered = entries.size();
-    if (ordered > 0 && editor::IsBlankVerb(entries[ordered - 1].Verb())) --ordered;
-    FirstOfVerb first_of(entries);
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      const EntryView r = entries[i];
-      const auto number = static_cast<int64_t>(i + 1);
-      NoteWindow(number, r);
-      if (r.IsDeleted()) {
-        Add(number, "marked deleted: " + Shown(r.Verb()));
-      } else if (const auto first = first_of.Insert(i)) {
-        Add(number, "duplicate verb " + Shown(r.Verb()) + " (also entry " + std::to_string(*first + 1) + ")");
+    // A blank last entry takes no part in the exit pass, so not in the
+    // order: a blank entry's place is judged once the next one shows that
+    // it is not the last.
+    std::optional<Finding> held;
+    std::string previous;  // the verb of the entry before
+    bool previous_deleted = false;
+    std::size_t count = 0;
+    const std::string tail = source_.ReadEntries([&](std::size_t first, EntrySpan block) {
+      for (std::size_t k = 0; k < block.size(); ++k) {
+        const EntryView r = block[k];
+        const std::size_t i = first + k;
+        const auto number = static_cast<int64_t>(i + 1);
+        if (held) findings_.push_back(std::move(*held));
+        held.reset();
+        NoteWindow(number, r);
+        if (r.IsDeleted()) {
+          Add(number, "marked deleted: " + Shown(r.Verb()));
+        } else if (const auto first_of = first_of_.Insert(i, Unpadded(r.Verb()))) {
+          Add(number, "duplicate verb " + Shown(r.Verb()) + " (also entry " + std::to_string(*first_of + 1) + ")");
+        }
+        if (i > 0 && Before(r.Verb(), r.IsDeleted(), previous, previous_deleted)) {
+          Finding finding{number, "out of order: " + Shown(r.Verb()) + " sorts before " + Shown(previous) +
+                                      " of entry " + std::to_string(i)};
+          if (IsBlankField(r.Verb())) held = std::move(finding);
+          else findings_.push_back(std::move(finding));
+        }
+        previous.assign(r.Verb());
+        previous_deleted = r.IsDeleted();
+        count = i + 1;
       }
-      if (i > 0 && i < ordered && Before(r, entries[i - 1]))
-        Add(number, "out of order: " + Shown(r.Verb()) + " sorts before " + Shown(entries[i - 1].Verb()) +
-                        " of entry " + std::to_string(i));
-    }
-    if (!source_.tail().empty())
-      Add(static_cast<int64_t>(entries.size() + 1),
-          "trailing partial record of " + std::to_string(source_.tail().size()) + " bytes");
+    });
+    if (!tail.empty())
+      Add(static_cast<int64_t>(count + 1), "trailing partial record of " + std::to_string(tail.size()) + " bytes");
     return std::move(findings_);
   }
 
@@ -91,17 +121,17 @@ class Checker {
     return shown;
   }
 
-  static bool Before(EntryView a, EntryView b) {
-    if (a.IsDeleted() != b.IsDeleted()) return b.IsDeleted();
-    return editor::CompareVerbs(a.Verb(), b.Verb()) < 0;
+  static bool Before(std::string_view a, bool a_deleted, std::string_view b, bool b_deleted) {
+    if (a_deleted != b_deleted) return b_deleted;
+    return editor::CompareVerbs(a, b) < 0;
   }
 
   void NoteWindow(int64_t number, EntryView r) {
     const int32_t note_start = r.NoteStart();
     const int16_t note_length = r.NoteLength();
-    // Most entries have a window that loads and ends inside the file, or
-    // none: no message to make.
     const uint64_t notes_size = source_.notes_size();
+    // Most entries have no window, or one that loads and ends inside the
+    // file: no message to make.
     if (note_length == 0 && note_start >= 0) return;
     if (note_length > 0 && DataImage::WindowLoads(note_start, notes_size) &&
         static_cast<uint64_t>(note_start) + static_cast<uint64_t>(note_length) - 1 <= notes_size)
@@ -127,6 +157,7 @@ class Checker {
 
   const ExportSource& source_;
   const GlyphTable glyphs_;
+  FirstOfVerb first_of_;
   std::vector<Finding> findings_;
 };
 

@@ -23,30 +23,32 @@ void Consider(Longest& longest, std::size_t entry, std::string_view text) {
 
 DictionaryStats ComputeStats(const ExportSource& source) {
   DictionaryStats stats;
-  const auto& entries = source.entries();
   const uint64_t notes_size = source.notes_size();
-  stats.entries = entries.size();
-  stats.tail_bytes = source.tail().size();
   stats.notes_bytes = notes_size;
   // Each window that shows a note, as (begin, begin + length): two that
   // differ only past the end of the file are not the same window.
   std::vector<std::pair<uint64_t, uint64_t>> windows;
   std::string scratch;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EntryView r = entries[i];
-    if (IsBlankField(r.Verb())) ++stats.blank;
-    if (r.IsDeleted()) ++stats.deleted;
-    const auto flags = static_cast<uint16_t>(r.Flags());
-    for (std::size_t k = 0; k < stats.flags.size(); ++k) stats.flags[k] += (flags >> k) & 1u;
-    Consider(stats.verb, i + 1, Unpadded(r.Verb()));
-    Consider(stats.definition, i + 1, Unpadded(r.Definition()));
-    if (ShowsNote(r, notes_size)) {
-      ++stats.with_note;
-      Consider(stats.note, i + 1, source.NoteOf(r, scratch));
-      const ByteRange range = ShownRange(r, notes_size);
-      windows.emplace_back(range.begin, range.begin + static_cast<uint64_t>(r.NoteLength()));
+  const std::string tail = source.ReadEntries([&](std::size_t first, EntrySpan block) {
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      const EntryView r = block[k];
+      const std::size_t number = first + k + 1;
+      if (IsBlankField(r.Verb())) ++stats.blank;
+      if (r.IsDeleted()) ++stats.deleted;
+      const auto flags = static_cast<uint16_t>(r.Flags());
+      for (std::size_t f = 0; f < stats.flags.size(); ++f) stats.flags[f] += (flags >> f) & 1u;
+      Consider(stats.verb, number, Unpadded(r.Verb()));
+      Consider(stats.definition, number, Unpadded(r.Definition()));
+      if (ShowsNote(r, notes_size)) {
+        ++stats.with_note;
+        Consider(stats.note, number, source.NoteOf(r, scratch));
+        const ByteRange range = ShownRange(r, notes_size);
+        windows.emplace_back(range.begin, range.begin + static_cast<uint64_t>(r.NoteLength()));
+      }
     }
-  }
+    stats.entries = first + block.size();
+  });
+  stats.tail_bytes = tail.size();
   // In file order, the same windows side by side: every byte some entry
   // shows, and who shares or overlaps.
   std::sort(windows.begin(), windows.end());

@@ -44,18 +44,17 @@ char* Cell(char* at, std::string_view text, std::size_t width, bool last, const 
 
 }  // namespace
 
-void WriteEntryTable(const ExportSource& source, const std::vector<std::size_t>& numbers, std::size_t width,
+void WriteEntryTable(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, std::size_t width,
                      const Cp437Codec& codec, std::ostream& out) {
-  const auto& entries = source.entries();
   const FlagLetterTable letters;
   std::string scratch;
   const Row header{"#", "VERB", "FLAGS", "DEFINITION", "NOTE"};
   std::size_t number_width = header.number.size(), verb_width = header.verb.size(),
               flags_width = header.flags.size(), definition_need = header.definition.size(),
               note_need = header.note.size();
-  for (const std::size_t number : numbers) {
-    const EntryView e = entries[number - 1];
-    number_width = std::max(number_width, Digits(number));
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const EntryView e = entries[i];
+    number_width = std::max(number_width, Digits(numbers[i]));
     verb_width = std::max(verb_width, Unpadded(e.Verb()).size());
     flags_width = std::max(flags_width, letters.Size(e.Flags()));
     definition_need = std::max(definition_need, Unpadded(e.Definition()).size());
@@ -117,30 +116,29 @@ void WriteEntryTable(const ExportSource& source, const std::vector<std::size_t>&
     buffer.Commit(at);
   };
   write(header);
-  for (const std::size_t number : numbers) {
-    const EntryView e = entries[number - 1];
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const EntryView e = entries[i];
     char digits[24];
     char flags[FlagLetterTable::kMaxSize];
-    const std::string_view number_text(digits, static_cast<std::size_t>(PutNumber(digits, number) - digits));
+    const std::string_view number_text(digits, static_cast<std::size_t>(PutNumber(digits, numbers[i]) - digits));
     const std::string_view flag_text(flags, static_cast<std::size_t>(letters.Write(flags, e.Flags()) - flags));
     write({number_text, Unpadded(e.Verb()), flag_text, Unpadded(e.Definition()), source.NoteOf(e, scratch)});
   }
   buffer.Flush();
 }
 
-void WriteEntryTsv(const ExportSource& source, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
+void WriteEntryTsv(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
                    std::ostream& out) {
-  const auto& entries = source.entries();
   const GlyphTable glyphs = TsvGlyphs(codec);
   const FlagLetterTable letters;
   std::string scratch;
   OutputBuffer buffer(out);
   buffer.Append("#entry\tverb\tletters\tflags\tdefinition\tnote\n");
-  for (const std::size_t number : numbers) {
-    const EntryView e = entries[number - 1];
+  for (std::size_t i = 0; i < numbers.size(); ++i) {
+    const EntryView e = entries[i];
     const std::string_view note = source.NoteOf(e, scratch);
     char* at = buffer.Reserve(kFixedRoom + note.size() * GlyphTable::kRoomPerByte);
-    at = PutNumber(at, number);
+    at = PutNumber(at, numbers[i]);
     *at++ = '\t';
     at = WriteTsvText(at, e.Verb(), glyphs, TrailingBlanks::kDrop);
     *at++ = '\t';
@@ -157,16 +155,15 @@ void WriteEntryTsv(const ExportSource& source, const std::vector<std::size_t>& n
   buffer.Flush();
 }
 
-void WriteEntryJson(const ExportSource& source, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
+void WriteEntryJson(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
                     std::ostream& out) {
-  const auto& entries = source.entries();
   const GlyphTable glyphs = JsonGlyphs(codec);
   const FlagLetterTable letters;
   std::string scratch;
   OutputBuffer buffer(out);
   buffer.Append('[');
   for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const EntryView e = entries[numbers[i] - 1];
+    const EntryView e = entries[i];
     const std::string_view note = source.NoteOf(e, scratch);
     char* at = buffer.Reserve(kFixedRoom + note.size() * GlyphTable::kRoomPerByte);
     at = Put(at, i == 0 ? "\n  {\"entry\":" : ",\n  {\"entry\":");

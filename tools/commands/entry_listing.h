@@ -10,18 +10,19 @@
 
 namespace tools {
 
-// The entries of `source` numbered in `numbers` (from 1, in order).
+// Entries of `source`: `entries[i]` is entry `numbers[i]` (from 1), its
+// note read from `source`.
 //
 // Columns entry, verb, flags, definition and note in at most `width`
 // characters a line; what does not fit is cut, with "…" where it was.
 // Byte 0 is shown as a blank, as the editor shows it.
-void WriteEntryTable(const ExportSource& source, const std::vector<std::size_t>& numbers, std::size_t width,
+void WriteEntryTable(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, std::size_t width,
                      const Cp437Codec& codec, std::ostream& out);
 // One line per entry with the tsv form's escapes.
-void WriteEntryTsv(const ExportSource& source, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
+void WriteEntryTsv(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
                    std::ostream& out);
 // A JSON array of entry objects.
-void WriteEntryJson(const ExportSource& source, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
+void WriteEntryJson(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
                     std::ostream& out);
 
 }  // namespace tools

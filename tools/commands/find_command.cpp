@@ -28,25 +28,30 @@ int RunFind(const std::string& folder, const FindQuery& query, const Cp437Codec&
   console::HostFiles files(folder);
   DataFolder data(files, folder);
   const FolderSource source(files, data);
-  std::vector<std::size_t> found;
+  // The records that match and their numbers.
+  EntryList found;
+  std::vector<std::size_t> numbers;
   std::size_t matches = 0;
   std::string note_scratch, decoded;
-  const auto& entries = source.entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EntryView entry = entries[i];
-    const auto note_of = [&]() { return source.NoteOf(entry, note_scratch); };
-    if (!filter.Matches(entry, codec, note_of, decoded)) continue;
-    ++matches;
-    if (!query.count) found.push_back(i + 1);
-  }
+  source.ReadEntries([&](std::size_t first, EntrySpan block) {
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      const EntryView entry = block[k];
+      const auto note_of = [&]() { return source.NoteOf(entry, note_scratch); };
+      if (!filter.Matches(entry, codec, note_of, decoded)) continue;
+      ++matches;
+      if (query.count) continue;
+      found.Append(EntrySpan(entry.Bytes()));
+      numbers.push_back(first + k + 1);
+    }
+  });
   if (query.count) {
     out << matches << "\n";
   } else if (query.format == "tsv") {
-    WriteEntryTsv(source, found, codec, out);
+    WriteEntryTsv(source, found.records(), numbers, codec, out);
   } else if (query.format == "json") {
-    WriteEntryJson(source, found, codec, out);
-  } else if (!found.empty()) {
-    WriteEntryTable(source, found, query.width > 0 ? query.width : TerminalWidth(), codec, out);
+    WriteEntryJson(source, found.records(), numbers, codec, out);
+  } else if (!numbers.empty()) {
+    WriteEntryTable(source, found.records(), numbers, query.width > 0 ? query.width : TerminalWidth(), codec, out);
   }
   if (!out.flush()) throw ToolError("write error on standard output");
   return matches > 0 ? kExitOk : kExitFindings;

@@ -95,29 +95,30 @@ void WriteCsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostrea
   buffer.Append(kLineEnd);
   const GlyphTable glyphs = TsvGlyphs(codec);
   const FlagLetterTable letters;
-  const auto& entries = source.entries();
   std::string scratch;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EntryView r = entries[i];
-    const std::string_view note = source.NoteOf(r, scratch);
-    char* at = buffer.Reserve(kRowRoom + note.size() * GlyphTable::kRoomPerByte);
-    at = PutNumber(at, i + 1);
-    *at++ = ',';
-    at = WriteCsvText(at, r.Verb(), glyphs, TrailingBlanks::kDrop);
-    *at++ = ',';
-    at = letters.Write(at, r.Flags());
-    *at++ = ',';
-    at = PutNumber(at, r.Flags());
-    *at++ = ',';
-    at = PutNumber(at, r.NoteStart());
-    *at++ = ',';
-    at = PutNumber(at, r.NoteLength());
-    *at++ = ',';
-    at = WriteCsvText(at, note, glyphs, TrailingBlanks::kEscape);
-    *at++ = ',';
-    at = WriteCsvText(at, r.Definition(), glyphs, TrailingBlanks::kDrop);
-    buffer.Commit(Put(at, kLineEnd));
-  }
+  const std::string tail = source.ReadEntries([&](std::size_t first, EntrySpan block) {
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      const EntryView r = block[k];
+      const std::string_view note = source.NoteOf(r, scratch);
+      char* at = buffer.Reserve(kRowRoom + note.size() * GlyphTable::kRoomPerByte);
+      at = PutNumber(at, first + k + 1);
+      *at++ = ',';
+      at = WriteCsvText(at, r.Verb(), glyphs, TrailingBlanks::kDrop);
+      *at++ = ',';
+      at = letters.Write(at, r.Flags());
+      *at++ = ',';
+      at = PutNumber(at, r.Flags());
+      *at++ = ',';
+      at = PutNumber(at, r.NoteStart());
+      *at++ = ',';
+      at = PutNumber(at, r.NoteLength());
+      *at++ = ',';
+      at = WriteCsvText(at, note, glyphs, TrailingBlanks::kEscape);
+      *at++ = ',';
+      at = WriteCsvText(at, r.Definition(), glyphs, TrailingBlanks::kDrop);
+      buffer.Commit(Put(at, kLineEnd));
+    }
+  });
   // The tail and the notes: the text in the note column, the others empty.
   auto section = [&](std::string_view name, std::string_view text) {
     char* at = buffer.Reserve(name.size() + 16 + text.size() * GlyphTable::kRoomPerByte);
@@ -127,7 +128,7 @@ void WriteCsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostrea
     for (std::size_t column = kNoteColumn + 1; column < kColumns; ++column) *at++ = ',';
     buffer.Commit(Put(at, kLineEnd));
   };
-  if (!source.tail().empty()) section(kTailRow, source.tail());
+  if (!tail.empty()) section(kTailRow, tail);
   ForEachNotesChunk(source, [&](std::string_view chunk) { section(kNotesRow, chunk); });
   buffer.Flush();
 }

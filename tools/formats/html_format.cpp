@@ -91,9 +91,9 @@ void WriteHead(OutputBuffer& buffer, std::size_t shown) {
 
 void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out) {
-  const EntryList entries = ExitPassOrder(source.entries());
+  const EntryList entries = ExitPassOrder(source.ReadAllEntries());
   std::size_t shown = 0;
-  for (const EntryView record : entries)
+  for (const EntryView record : entries.records())
     if (IsReadersEntry(record)) ++shown;
 
   const GlyphTable glyphs = TextGlyphs(codec);
@@ -113,7 +113,7 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
   OutputBuffer buffer(out);
   WriteHead(buffer, shown);
   std::string scratch;
-  for (const EntryView record : entries) {
+  for (const EntryView record : entries.records()) {
     if (!IsReadersEntry(record)) continue;
     const std::string_view verb = ReaderBytes(record.Verb());
     const std::string_view meaning = ReaderBytes(record.Definition());

@@ -8,6 +8,7 @@
 #include "tools/model/json_text.h"
 #include "tools/model/output_buffer.h"
 #include "tools/model/quote_input.h"
+#include "tools/model/unpadded_field.h"
 
 namespace tools {
 namespace {
@@ -18,11 +19,6 @@ constexpr std::size_t kEntryRoom =
     192 + FlagLetterTable::kMaxSize +
     (editor::VerbRecord::kVerbSize + editor::VerbRecord::kDefinitionSize) * GlyphTable::kRoomPerByte;
 
-// A fixed field without the blanks that pad it.
-std::string_view WithoutTrailingBlanks(std::string_view field) {
-  while (!field.empty() && field.back() == ' ') field.remove_suffix(1);
-  return field;
-}
 
 class Reader {
  public:
@@ -134,36 +130,39 @@ void WriteJsonTo(const ExportSource& source, const Cp437Codec& codec, std::ostre
   buffer.Append("\",\n  \"entries\": [");
   const GlyphTable glyphs = JsonGlyphs(codec);
   const FlagLetterTable letters;
-  const auto& entries = source.entries();
   std::string scratch;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EntryView r = entries[i];
-    const std::string_view note = source.NoteOf(r, scratch);
-    char* at = buffer.Reserve(kEntryRoom + note.size() * GlyphTable::kRoomPerByte);
-    at = Put(at, i == 0 ? "\n    {\"entry\":" : ",\n    {\"entry\":");
-    at = PutNumber(at, i + 1);
-    at = Put(at, ",\"verb\":");
-    at = WriteJsonString(at, WithoutTrailingBlanks(r.Verb()), glyphs);
-    at = Put(at, ",\"letters\":\"");
-    at = letters.Write(at, r.Flags());
-    at = Put(at, "\",\"flags\":");
-    at = PutNumber(at, r.Flags());
-    at = Put(at, ",\"notestart\":");
-    at = PutNumber(at, r.NoteStart());
-    at = Put(at, ",\"notelength\":");
-    at = PutNumber(at, r.NoteLength());
-    at = Put(at, ",\"note\":");
-    at = WriteJsonString(at, note, glyphs);
-    at = Put(at, ",\"definition\":");
-    at = WriteJsonString(at, WithoutTrailingBlanks(r.Definition()), glyphs);
-    *at++ = '}';
-    buffer.Commit(at);
-  }
-  buffer.Append(entries.empty() ? "],\n" : "\n  ],\n");
-  if (!source.tail().empty()) {
-    char* at = buffer.Reserve(16 + source.tail().size() * GlyphTable::kRoomPerByte);
+  bool none = true;
+  const std::string tail = source.ReadEntries([&](std::size_t first, EntrySpan block) {
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      const EntryView r = block[k];
+      const std::string_view note = source.NoteOf(r, scratch);
+      char* at = buffer.Reserve(kEntryRoom + note.size() * GlyphTable::kRoomPerByte);
+      at = Put(at, none ? "\n    {\"entry\":" : ",\n    {\"entry\":");
+      none = false;
+      at = PutNumber(at, first + k + 1);
+      at = Put(at, ",\"verb\":");
+      at = WriteJsonString(at, WithoutTrailingBlanks(r.Verb()), glyphs);
+      at = Put(at, ",\"letters\":\"");
+      at = letters.Write(at, r.Flags());
+      at = Put(at, "\",\"flags\":");
+      at = PutNumber(at, r.Flags());
+      at = Put(at, ",\"notestart\":");
+      at = PutNumber(at, r.NoteStart());
+      at = Put(at, ",\"notelength\":");
+      at = PutNumber(at, r.NoteLength());
+      at = Put(at, ",\"note\":");
+      at = WriteJsonString(at, note, glyphs);
+      at = Put(at, ",\"definition\":");
+      at = WriteJsonString(at, WithoutTrailingBlanks(r.Definition()), glyphs);
+      *at++ = '}';
+      buffer.Commit(at);
+    }
+  });
+  buffer.Append(none ? "],\n" : "\n  ],\n");
+  if (!tail.empty()) {
+    char* at = buffer.Reserve(16 + tail.size() * GlyphTable::kRoomPerByte);
     at = Put(at, "  \"tail\": ");
-    at = WriteJsonString(at, source.tail(), glyphs);
+    at = WriteJsonString(at, tail, glyphs);
     buffer.Commit(Put(at, ",\n"));
   }
   buffer.Append("  \"notes\": [");

@@ -84,31 +84,32 @@ void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const Expo
   buffer.Append(Attribute(std::string("verbtool (verbed) ") + VERBED_VERSION));
   buffer.Append('"');
   bool empty = true;
-  const auto& entries = source.entries();
   std::string scratch;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EntryView record = entries[i];
-    if (!IsReadersEntry(record)) continue;
-    const std::string_view verb = ReaderBytes(record.Verb());
-    const std::string_view meaning = ReaderBytes(record.Definition());
-    const std::string_view remark = ReaderBytes(source.NoteOf(record, scratch));
-    char* at = buffer.Reserve(fixed_room + lexical_unit.Room(verb.size()) + definition.Room(meaning.size()) +
-                              note.Room(remark.size()));
-    if (empty) at = Put(at, ">\n");
-    empty = false;
-    // The entry's number in the verb list, which the editor's "go to" uses.
-    at = Put(at, "  <entry id=\"entry-");
-    at = PutNumber(at, i + 1);
-    at = Put(at, "\">\n");
-    at = lexical_unit.Write(at, verb, glyphs);
-    for (int flag = 0; flag < editor::kFlagCount; ++flag)
-      if (editor::FlagSet(record.Flags(), flag)) at = Put(at, traits[static_cast<std::size_t>(flag)]);
-    at = Put(at, sense);
-    if (!meaning.empty()) at = definition.Write(at, meaning, glyphs);
-    at = Put(at, kSenseEnd);
-    if (!remark.empty()) at = note.Write(at, remark, glyphs);
-    buffer.Commit(Put(at, kEntryEnd));
-  }
+  source.ReadEntries([&](std::size_t first, EntrySpan block) {
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      const EntryView record = block[k];
+      if (!IsReadersEntry(record)) continue;
+      const std::string_view verb = ReaderBytes(record.Verb());
+      const std::string_view meaning = ReaderBytes(record.Definition());
+      const std::string_view remark = ReaderBytes(source.NoteOf(record, scratch));
+      char* at = buffer.Reserve(fixed_room + lexical_unit.Room(verb.size()) + definition.Room(meaning.size()) +
+                                note.Room(remark.size()));
+      if (empty) at = Put(at, ">\n");
+      empty = false;
+      // The entry's number in the verb list, which the editor's "go to" uses.
+      at = Put(at, "  <entry id=\"entry-");
+      at = PutNumber(at, first + k + 1);
+      at = Put(at, "\">\n");
+      at = lexical_unit.Write(at, verb, glyphs);
+      for (int flag = 0; flag < editor::kFlagCount; ++flag)
+        if (editor::FlagSet(record.Flags(), flag)) at = Put(at, traits[static_cast<std::size_t>(flag)]);
+      at = Put(at, sense);
+      if (!meaning.empty()) at = definition.Write(at, meaning, glyphs);
+      at = Put(at, kSenseEnd);
+      if (!remark.empty()) at = note.Write(at, remark, glyphs);
+      buffer.Commit(Put(at, kEntryEnd));
+    }
+  });
   buffer.Append(empty ? "/>\n" : "</lift>\n");
   buffer.Flush();
 }

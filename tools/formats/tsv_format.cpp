@@ -42,30 +42,31 @@ void WriteTsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostrea
   buffer.Append('\n');
   const GlyphTable glyphs = TsvGlyphs(codec);
   const FlagLetterTable letters;
-  const auto& entries = source.entries();
   std::string scratch;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const EntryView r = entries[i];
-    const std::string_view note = source.NoteOf(r, scratch);
-    char* at = buffer.Reserve(kRowRoom + note.size() * GlyphTable::kRoomPerByte);
-    at = PutNumber(at, i + 1);
-    *at++ = '\t';
-    at = WriteTsvText(at, r.Verb(), glyphs, TrailingBlanks::kDrop);
-    *at++ = '\t';
-    at = letters.Write(at, r.Flags());
-    *at++ = '\t';
-    at = PutNumber(at, r.Flags());
-    *at++ = '\t';
-    at = PutNumber(at, r.NoteStart());
-    *at++ = '\t';
-    at = PutNumber(at, r.NoteLength());
-    *at++ = '\t';
-    at = WriteTsvText(at, note, glyphs, TrailingBlanks::kEscape);
-    *at++ = '\t';
-    at = WriteTsvText(at, r.Definition(), glyphs, TrailingBlanks::kDrop);
-    *at++ = '\n';
-    buffer.Commit(at);
-  }
+  const std::string tail = source.ReadEntries([&](std::size_t first, EntrySpan block) {
+    for (std::size_t k = 0; k < block.size(); ++k) {
+      const EntryView r = block[k];
+      const std::string_view note = source.NoteOf(r, scratch);
+      char* at = buffer.Reserve(kRowRoom + note.size() * GlyphTable::kRoomPerByte);
+      at = PutNumber(at, first + k + 1);
+      *at++ = '\t';
+      at = WriteTsvText(at, r.Verb(), glyphs, TrailingBlanks::kDrop);
+      *at++ = '\t';
+      at = letters.Write(at, r.Flags());
+      *at++ = '\t';
+      at = PutNumber(at, r.Flags());
+      *at++ = '\t';
+      at = PutNumber(at, r.NoteStart());
+      *at++ = '\t';
+      at = PutNumber(at, r.NoteLength());
+      *at++ = '\t';
+      at = WriteTsvText(at, note, glyphs, TrailingBlanks::kEscape);
+      *at++ = '\t';
+      at = WriteTsvText(at, r.Definition(), glyphs, TrailingBlanks::kDrop);
+      *at++ = '\n';
+      buffer.Commit(at);
+    }
+  });
   auto section = [&](std::string_view name, std::string_view text) {
     char* at = buffer.Reserve(name.size() + 2 + text.size() * GlyphTable::kRoomPerByte);
     at = Put(at, name);
@@ -74,7 +75,7 @@ void WriteTsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostrea
     *at++ = '\n';
     buffer.Commit(at);
   };
-  if (!source.tail().empty()) section(kTailSection, source.tail());
+  if (!tail.empty()) section(kTailSection, tail);
   ForEachNotesChunk(source, [&](std::string_view chunk) { section(kNotesSection, chunk); });
   buffer.Flush();
 }

@@ -6,6 +6,6 @@
 
 namespace tools {
 
-EntryList ExitPassOrder(const EntryList& entries);
+EntryList ExitPassOrder(EntryList entries);
 
 }  // namespace tools

@@ -11,12 +11,10 @@ editor::VerbRecord EntryView::Record() const {
   return editor::VerbRecord::Decode(bytes);
 }
 
-EntryList::EntryList(std::string verb_list) : bytes_(std::move(verb_list)), count_(bytes_.size() / EntryView::kSize) {}
-
-EntryList EntryList::FromRecords(const std::vector<editor::VerbRecord>& records, std::string_view tail) {
+EntryList EntryList::FromRecords(const std::vector<editor::VerbRecord>& list, std::string_view tail) {
   std::string bytes;
-  bytes.reserve(records.size() * EntryView::kSize + tail.size());
-  for (const auto& record : records) {
+  bytes.reserve(list.size() * EntryView::kSize + tail.size());
+  for (const auto& record : list) {
     const auto encoded = record.Encode();
     bytes.append(reinterpret_cast<const char*>(encoded.data()), encoded.size());
   }
@@ -25,10 +23,10 @@ EntryList EntryList::FromRecords(const std::vector<editor::VerbRecord>& records,
 }
 
 std::vector<editor::VerbRecord> EntryList::Records() const {
-  std::vector<editor::VerbRecord> records;
-  records.reserve(count_);
-  for (const EntryView entry : *this) records.push_back(entry.Record());
-  return records;
+  std::vector<editor::VerbRecord> decoded;
+  decoded.reserve(size());
+  for (const EntryView entry : records()) decoded.push_back(entry.Record());
+  return decoded;
 }
 
 }  // namespace tools

@@ -50,7 +50,9 @@ class EntryView {
   const char* bytes_;
 };
 
-class EntryList {
+// Whole records back to back, seen in place: a block of the file as it is
+// read, or all of it.
+class EntrySpan {
  public:
   class Iterator {
    public:
@@ -66,26 +68,45 @@ class EntryList {
     const char* at_;
   };
 
-  EntryList() = default;
-  // The bytes of a verb list file.
-  explicit EntryList(std::string verb_list);
-  // The records encoded as the file holds them, then `tail`.
-  static EntryList FromRecords(const std::vector<editor::VerbRecord>& records, std::string_view tail = {});
+  EntrySpan() = default;
+  // `records` holds whole records only.
+  explicit EntrySpan(std::string_view records)
+      : bytes_(records.data()), count_(records.size() / EntryView::kSize) {}
 
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
-  EntryView operator[](std::size_t i) const { return EntryView(bytes_.data() + i * EntryView::kSize); }
-  Iterator begin() const { return Iterator(bytes_.data()); }
-  Iterator end() const { return Iterator(bytes_.data() + count_ * EntryView::kSize); }
-  // The whole records, back to back.
-  std::string_view RecordBytes() const { return std::string_view(bytes_).substr(0, count_ * EntryView::kSize); }
+  EntryView operator[](std::size_t i) const { return EntryView(bytes_ + i * EntryView::kSize); }
+  Iterator begin() const { return Iterator(bytes_); }
+  Iterator end() const { return Iterator(bytes_ + count_ * EntryView::kSize); }
+  std::string_view Bytes() const { return {bytes_, count_ * EntryView::kSize}; }
+
+ private:
+  const char* bytes_ = nullptr;
+  std::size_t count_ = 0;
+};
+
+// A verb list held whole: its records and what trails the last of them.
+class EntryList {
+ public:
+  EntryList() = default;
+  // The bytes of a verb list file.
+  explicit EntryList(std::string verb_list) : bytes_(std::move(verb_list)) {}
+  // The records encoded as the file holds them, then `tail`.
+  static EntryList FromRecords(const std::vector<editor::VerbRecord>& list, std::string_view tail = {});
+
+  EntrySpan records() const { return EntrySpan(std::string_view(bytes_).substr(0, size() * EntryView::kSize)); }
+  std::size_t size() const { return bytes_.size() / EntryView::kSize; }
+  EntryView operator[](std::size_t i) const { return records()[i]; }
   // The bytes after the last whole record, fewer than 96.
-  std::string_view tail() const { return std::string_view(bytes_).substr(count_ * EntryView::kSize); }
+  std::string_view tail() const { return std::string_view(bytes_).substr(size() * EntryView::kSize); }
+  // Whole records added at the end (when there is no tail yet).
+  void Append(EntrySpan more) { bytes_ += more.Bytes(); }
+  // The bytes, for the code that rearranges them.
+  std::string TakeBytes() && { return std::move(bytes_); }
   std::vector<editor::VerbRecord> Records() const;
 
  private:
   std::string bytes_;
-  std::size_t count_ = 0;
 };
 
 }  // namespace tools

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "tools/model/unpadded_field.h"
+
 namespace tools {
 namespace {
 constexpr char kHex[] = "0123456789ABCDEF";
@@ -21,10 +23,7 @@ GlyphTable TsvGlyphs(const Cp437Codec& codec) {
 }
 
 char* WriteTsvText(char* out, std::string_view bytes, const GlyphTable& tsv_glyphs, TrailingBlanks trailing) {
-  std::size_t end = bytes.size();
-  if (trailing == TrailingBlanks::kDrop) {
-    while (end > 0 && bytes[end - 1] == ' ') --end;
-  }
+  const std::size_t end = trailing == TrailingBlanks::kDrop ? WithoutTrailingBlanks(bytes).size() : bytes.size();
   if (end == 0) return out;
   out = tsv_glyphs.Write(out, bytes.substr(0, end - 1));
   const auto last = static_cast<uint8_t>(bytes[end - 1]);

@@ -17,6 +17,15 @@ std::string_view NoteWindow(std::string_view notes, EntryView entry, std::string
   return scratch;
 }
 
+std::string ImageSource::ReadEntries(const EntryBlock& block) const {
+  const EntrySpan all = entries_.records();
+  for (std::size_t first = 0; first < all.size(); first += kBlockEntries) {
+    const std::size_t count = std::min(kBlockEntries, all.size() - first);
+    block(first, EntrySpan(all.Bytes().substr(first * EntryView::kSize, count * EntryView::kSize)));
+  }
+  return std::string(entries_.tail());
+}
+
 void ForEachPiece(std::string_view notes, const std::function<void(std::string_view)>& piece) {
   for (std::size_t from = 0; from < notes.size(); from += ExportSource::kPieceSize)
     piece(notes.substr(from, ExportSource::kPieceSize));

@@ -1,8 +1,9 @@
 #pragma once
 // What an export writer reads: the entries, the partial record after them,
 // each entry's note as the editor shows it, and the notes file in pieces.
-// An export of a folder never holds the notes file whole; the same writers
-// run on a DataImage in memory.
+// An export of a folder never holds the verb list whole (it is read a
+// block at a time, as cat reads it) nor a large notes file; the same
+// writers run on a DataImage in memory.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -24,10 +25,18 @@ class ExportSource {
   // The largest piece of the notes file handed out at once.
   static constexpr std::size_t kPieceSize = std::size_t{1} << 20;
 
+  // The records a block of the verb list holds.
+  static constexpr std::size_t kBlockEntries = 1365;  // 128 KB
+
+  using EntryBlock = std::function<void(std::size_t first, EntrySpan block)>;
+
   virtual ~ExportSource() = default;
-  virtual const EntryList& entries() const = 0;
-  // The partial record after the last whole one.
-  std::string_view tail() const { return entries().tail(); }
+  // Every whole record of the verb list in order, a block at a time
+  // (`first`: the 0-based number of the block's first entry); returns the
+  // partial record after the last, fewer than 96 bytes.
+  virtual std::string ReadEntries(const EntryBlock& block) const = 0;
+  // The whole list, for the writers that need it at once.
+  virtual EntryList ReadAllEntries() const = 0;
   virtual uint64_t notes_size() const = 0;
   // The note the editor shows for `entry` (DataImage::LoadNoteWindow): the
   // notes held in memory where they hold the whole window, else the bytes
@@ -49,7 +58,8 @@ class ImageSource : public ExportSource {
  public:
   explicit ImageSource(const DataImage& image)
       : image_(image), entries_(EntryList::FromRecords(image.entries, image.tail)) {}
-  const EntryList& entries() const override { return entries_; }
+  std::string ReadEntries(const EntryBlock& block) const override;
+  EntryList ReadAllEntries() const override { return entries_; }
   uint64_t notes_size() const override { return image_.notes.size(); }
   std::string_view NoteOf(EntryView entry, std::string& scratch) const override {
     return NoteWindow(image_.notes, entry, scratch);

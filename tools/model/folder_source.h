@@ -1,7 +1,7 @@
 #pragma once
-// The data files of a folder as an export reads them: the verb list whole
-// (96 bytes an entry); a notes file of up to kNotesHeldWhole bytes whole,
-// a larger one through one descriptor, a window or a piece at a time.
+// The data files of a folder as an export reads them: the verb list a
+// block at a time; a notes file of up to kNotesHeldWhole bytes whole, a
+// larger one through one descriptor, a window or a piece at a time.
 #include <cstdint>
 #include <string>
 
@@ -26,17 +26,20 @@ class FolderSource : public ExportSource {
   FolderSource(const FolderSource&) = delete;
   FolderSource& operator=(const FolderSource&) = delete;
 
-  const EntryList& entries() const override { return entries_; }
+  std::string ReadEntries(const EntryBlock& block) const override;
+  // In one read.
+  EntryList ReadAllEntries() const override;
   uint64_t notes_size() const override { return notes_size_; }
   std::string_view NoteOf(EntryView entry, std::string& scratch) const override;
   void ReadNotes(const std::function<void(std::string_view)>& piece) const override;
 
  private:
-  [[noreturn]] void ReadFailed(int64_t error) const;
+  [[noreturn]] void ReadFailed(const char* name, int64_t error) const;
 
   console::HostFiles& files_;
   DataFolder& folder_;
-  EntryList entries_;
+  int list_fd_ = -1;
+  uint64_t list_size_ = 0;
   std::string notes_;  // when they are held whole
   bool notes_held_ = false;
   int notes_fd_ = -1;

@@ -44,6 +44,12 @@ void GlyphTable::FindSpecials() {
     }
     specials_[special_count_++] = kOnes * static_cast<uint64_t>(b);
   }
+  for (std::size_t b = 0x20; b < 0x7F; ++b) {
+    if (size_[b] == 1 && text_[b][0] == static_cast<char>(b)) {
+      filler_ = kOnes * static_cast<uint64_t>(b);
+      break;
+    }
+  }
 }
 
 bool GlyphTable::Plain(uint64_t eight) const {
@@ -67,6 +73,17 @@ char* GlyphTable::Write(char* out, std::string_view bytes) const {
         for (int i = 0; i < 8; ++i) out = Put(out, at[i]);
       }
       at += 8;
+    }
+    // The last few bytes filled up to eight with a plain byte, so that a
+    // short text of plain bytes is one copy too.
+    if (at < end) {
+      const auto left = static_cast<std::size_t>(end - at);
+      uint64_t eight = filler_;
+      std::memcpy(&eight, at, left);
+      if (Plain(eight)) {
+        std::memcpy(out, &eight, 8);
+        return out + left;
+      }
     }
   }
   while (at < end) out = Put(out, *at++);

@@ -48,6 +48,7 @@ class GlyphTable {
   // themselves; with more than fit here, every byte is looked up.
   std::array<uint64_t, 4> specials_{};  // each byte repeated eight times
   std::size_t special_count_ = 0;
+  uint64_t filler_ = 0;  // a plain byte eight times
   bool runs_ = true;  // whether runs of plain bytes are copied whole
 };
 

@@ -6,5 +6,7 @@
 namespace tools {
 
 std::string_view Unpadded(std::string_view field);
+// Without the blanks (bytes 32) that end it, as the exports drop them.
+std::string_view WithoutTrailingBlanks(std::string_view field);
 
 }  // namespace tools
