@@ -7,9 +7,13 @@
 
 #include "tools/commands/check_command.h"
 #include "tools/commands/compact_command.h"
+#include "tools/commands/diff_command.h"
 #include "tools/commands/export_command.h"
 #include "tools/commands/find_command.h"
+#include "tools/commands/git_merge_driver.h"
+#include "tools/commands/git_setup_command.h"
 #include "tools/commands/import_command.h"
+#include "tools/commands/merge_command.h"
 #include "tools/commands/stats_command.h"
 #include "tools/formats/export_formats.h"
 #include "tools/model/language_tag.h"
@@ -24,7 +28,7 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string CommandNames() { return "export, import, check, find, stats or compact"; }
+std::string CommandNames() { return "export, import, check, find, stats, compact, diff, merge, conflicts or git-setup"; }
 
 int Print(const std::string& text, std::ostream& out, std::ostream& err) {
   if (out << text && out.flush()) return kExitOk;
@@ -56,6 +60,9 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
       export_command->add_option("--meta-lang", options.export_settings.meta_lang)->check(language_tag);
   CLI::App* import_command = app.add_subcommand("import")->fallthrough();
   import_command->add_flag("-f,--force", options.force);
+  import_command->add_option("--pos", options.import_settings.parts_of_speech)->take_all()->allow_extra_args(false);
+  import_command->add_option("--lang", options.import_settings.lang)->check(language_tag);
+  import_command->add_option("--meta-lang", options.import_settings.meta_lang)->check(language_tag);
   import_command->add_option("FILE", options.operands);
   app.add_subcommand("check")->fallthrough();
   app.add_subcommand("compact")->fallthrough()->add_flag("--notes", options.notes);
@@ -74,6 +81,23 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   CLI::Option* stats_format =
       stats_command->add_option("--format", options.list_format)->check(CLI::IsMember({"text", "json"}).description(""));
 
+  CLI::App* diff_command = app.add_subcommand("diff")->fallthrough();
+  diff_command->add_option("FOLDER", options.operands);
+  CLI::Option* diff_format =
+      diff_command->add_option("--format", options.list_format)->check(CLI::IsMember({"text", "json"}).description(""));
+  CLI::App* merge_command = app.add_subcommand("merge")->fallthrough();
+  merge_command->add_option("-o,--output", options.out_folder);
+  merge_command->add_option("FOLDER", options.operands);
+  app.add_subcommand("conflicts")->fallthrough();
+  app.add_subcommand("git-setup")->fallthrough();
+  // The commands that git runs once git-setup has named them.
+  CLI::App* textconv_command = app.add_subcommand("git-textconv")->fallthrough();
+  textconv_command->add_flag("--notes", options.notes);
+  textconv_command->add_option("FILE", options.operands);
+  CLI::App* driver_command = app.add_subcommand("git-merge-driver")->fallthrough();
+  driver_command->add_flag("--notes", options.notes);
+  driver_command->add_option("FILE", options.operands);
+
   std::vector<std::string> reversed(args.rbegin(), args.rend());  // CLI11 takes them last first
   try {
     app.parse(reversed);
@@ -89,6 +113,14 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   options.has_flags = find_command->count("--flags") > 0;
   if (options.deleted && options.no_deleted) throw UsageError("--deleted and --no-deleted exclude each other");
   if (options.command == "stats" && stats_format->count() == 0) options.list_format = "text";
+  if (options.command == "diff" && diff_format->count() == 0) options.list_format = "text";
+  if (options.command == "diff" && options.operands.size() > 2)
+    throw UsageError("extra operand '" + options.operands[2] + "'");
+  if (options.command == "merge" && options.operands.size() != 3)
+    throw UsageError("merge needs three folders: BASE OURS THEIRS");
+  if (options.command == "git-textconv" && options.operands.size() != 1) throw UsageError("git-textconv needs one FILE");
+  if (options.command == "git-merge-driver" && options.operands.size() != 4)
+    throw UsageError("git-merge-driver needs the files BASE OURS THEIRS and the PATH");
   if (options.count && find_format->count() > 0) throw UsageError("--count prints a number: it takes no --format");
   if (options.command == "import") {
     if (options.operands.empty()) throw UsageError("import needs the FILE to read (- for standard input)");
@@ -119,26 +151,36 @@ std::string Verbtool::HelpText() {
   std::string formats;
   for (const auto& format : ExportFormats()) formats += (formats.empty() ? "" : "|") + std::string(format.name);
   return "Usage: verbtool [-C DIR] export [--format=" + formats + "]\n"
-         "  or:  verbtool [-C DIR] import [--force] FILE\n"
+         "  or:  verbtool [-C DIR] import [--force] [--pos=VALUE]... [--lang=TAG] [--meta-lang=TAG] FILE\n"
          "  or:  verbtool [-C DIR] check\n"
          "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|json] [--count]\n"
          "  or:  verbtool [-C DIR] stats [--format=text|json]\n"
          "  or:  verbtool [-C DIR] compact [--notes]\n"
+         "  or:  verbtool [-C DIR] diff [--format=text|json] [A] [B]\n"
+         "  or:  verbtool merge [-o OUT] BASE OURS THEIRS\n"
+         "  or:  verbtool [-C DIR] conflicts\n"
+         "  or:  verbtool [-C DIR] git-setup\n"
          "Work on the data files of the verbed editor, \"verblist.vrb\" and \"Verbnote.vrb\",\n"
          "in the current folder or in DIR.\n"
          "\n"
          "Commands:\n"
          "  export   write every entry and the whole notes file to standard output\n"
          "  import   build both data files from an export or a hand-written file;\n"
-         "           FILE - reads standard input; TSV, JSON or CSV is told apart by\n"
-         "           itself (a FILE named *.csv is read as CSV)\n"
+         "           FILE - reads standard input; TSV, JSON, CSV, LIFT or MDF is told\n"
+         "           apart by itself (or by the name: *.csv, *.lift, *.mdf, *.sfm)\n"
          "  check    report faults in the data files, one line per fault\n"
          "  find     print the entries that pass every filter given\n"
          "  stats    count entries, flags, notes and the bytes the notes use\n"
          "  compact  sort the list and cut the deleted entries as the editor's exit\n"
          "           pass does, at any size; with --notes also drop the bytes of the\n"
          "           notes file that no entry shows\n"
-         "import and compact refuse to work while an editor has the folder open.\n"
+         "  diff     the entries added, removed and changed from folder A (or DIR's\n"
+         "           backup pair) to folder B (or DIR)\n"
+         "  merge    merge two dictionaries that grew from BASE, entry by entry, into\n"
+         "           OUT (OURS when not given); conflicts keep ours and are listed\n"
+         "  conflicts  show again the conflicts the last merge into DIR kept\n"
+         "  git-setup  make git diff and merge the two data files in DIR's work tree\n"
+         "import, compact and merge refuse to work while an editor has the folder open.\n"
          "\n"
          "Options:\n"
          "  -C, --directory=DIR  use the data files in DIR (FILE is still taken from\n"
@@ -148,6 +190,11 @@ std::string Verbtool::HelpText() {
          "      --lang=TAG       lift and html: the language of the verbs (de)\n"
          "      --meta-lang=TAG  lift and html: the language of definitions and notes (en)\n"
          "  -f, --force          let import replace existing data files\n"
+         "      --pos=VALUE      import of LIFT and MDF: only entries with a sense of this\n"
+         "                       part of speech (may be given more than once)\n"
+         "      --lang=TAG, --meta-lang=TAG\n"
+         "                       import of LIFT: the language of the verbs and of the\n"
+         "                       definitions and notes (those the file uses most)\n"
          "      --notes          compact the notes file too (kept as Verbnote.vrb.bak)\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
@@ -162,7 +209,8 @@ std::string Verbtool::HelpText() {
          "      --width=N        cut the table at N characters (default: the terminal's)\n"
          "\n"
          "Exit status: 0 when all went well; 1 when check found a fault, the import\n"
-         "file has errors (nothing is written then) or find matched nothing; 2 for a\n"
+         "file has errors (nothing is written then), find matched nothing, diff found\n"
+         "differences or merge conflicts; 2 for a\n"
          "usage error, a file that cannot be read or written, or a folder in use.\n"
          "\n"
          "The commands and the file format are described in verbtool(1).\n";
@@ -199,9 +247,24 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
   try {
     if (options.command == "export")
       return RunExport(options.folder, *FindExportFormat(options.format), options.export_settings, codec_, out);
-    if (options.command == "import") return RunImport(options.folder, options.operands[0], options.force, codec_, in, err);
+    if (options.command == "import") return RunImport(options.folder, options.operands[0], options.force, codec_, in, err,
+                                                        options.import_settings);
     if (options.command == "compact") return RunCompact(options.folder, options.notes, out);
     if (options.command == "find") return RunFind(options.folder, FindQueryOf(options), codec_, out);
+    if (options.command == "diff")
+      return RunDiff(options.operands.empty() ? std::vector<std::string>{options.folder} : options.operands,
+                     options.list_format == "json", codec_, out);
+    if (options.command == "merge")
+      return RunMerge(options.operands[0], options.operands[1], options.operands[2], options.out_folder, codec_, out,
+                      err);
+    if (options.command == "conflicts") return RunConflicts(options.folder, out);
+    if (options.command == "git-setup") return RunGitSetup(options.folder, out);
+    if (options.command == "git-textconv")
+      return options.notes ? RunNotesTextconv(options.operands[0], codec_, out)
+                           : RunListTextconv(options.operands[0], codec_, out);
+    if (options.command == "git-merge-driver")
+      return RunGitMergeDriver(options.notes, options.operands[0], options.operands[1], options.operands[2],
+                               options.operands[3], codec_, err);
     if (options.command == "stats") return RunStats(options.folder, options.list_format == "json", codec_, out);
     return RunCheck(options.folder, codec_, out);
   } catch (const ToolError& error) {

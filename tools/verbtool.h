@@ -8,6 +8,7 @@
 
 #include "tools/model/cp437_codec.h"
 #include "tools/model/export_settings.h"
+#include "tools/model/import_settings.h"
 
 namespace tools {
 
@@ -26,6 +27,7 @@ class Verbtool {
     std::string format;  // export
     ExportSettings export_settings;
     bool force = false;  // import
+    ImportSettings import_settings;  // import of LIFT and MDF
     bool notes = false;  // compact
     // find
     std::string verb_pattern, text_pattern, flags;
@@ -34,6 +36,7 @@ class Verbtool {
     std::string list_format = "table";  // find: table, tsv or json; stats: text or json
     std::size_t width = 0;              // 0: the terminal's
     std::vector<std::string> operands;
+    std::string out_folder;  // merge -o
   };
 
  private:

@@ -1,0 +1,30 @@
+#include "tools/commands/entry_lines.h"
+
+#include <cstdint>
+
+#include "editor/verb_flags.h"
+#include "tools/model/escaped_text.h"
+
+namespace tools {
+
+std::string ShownKey(const EntryKey& key, const Cp437Codec& codec) {
+  std::string shown = EncodeTsvText(key.verb, codec, TrailingBlanks::kDrop);
+  if (key.occurrence > 1) shown += " #" + std::to_string(key.occurrence);
+  return shown;
+}
+
+std::string QuotedField(std::string_view bytes, bool fixed_field, const Cp437Codec& codec) {
+  return "\"" + EncodeTsvText(bytes, codec, fixed_field ? TrailingBlanks::kDrop : TrailingBlanks::kEscape) + "\"";
+}
+
+std::string EntryLine(const KeyedEntry& entry, const Cp437Codec& codec) {
+  std::string letters = editor::FlagLetters(entry.flags());
+  // Bits 14 and 15 name no flag but are kept, so a change shows.
+  for (int bit = editor::kFlagCount; bit < 16; ++bit)
+    if ((static_cast<uint16_t>(entry.flags()) >> bit & 1u) != 0) letters += "+" + std::to_string(bit);
+  if (letters.empty()) letters = "-";
+  return ShownKey(entry.key, codec) + "\t" + letters + "\t" + EncodeTsvText(entry.definition(), codec, TrailingBlanks::kDrop) +
+         "\t" + EncodeTsvText(entry.note, codec, TrailingBlanks::kEscape);
+}
+
+}  // namespace tools

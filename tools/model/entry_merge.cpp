@@ -1,0 +1,124 @@
+#include "tools/model/entry_merge.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+
+#include "editor/verb_flags.h"
+
+namespace tools {
+namespace {
+
+constexpr int kFlagBitCount = 16;
+
+struct Sides {
+  const KeyedEntry* base = nullptr;
+  const KeyedEntry* ours = nullptr;
+  const KeyedEntry* theirs = nullptr;
+};
+
+std::optional<std::string> FlagValue(const KeyedEntry* entry, int bit) {
+  if (entry == nullptr) return std::nullopt;
+  return (static_cast<uint16_t>(entry->flags()) >> bit & 1u) != 0 ? "set" : "clear";
+}
+
+std::optional<std::string> DefinitionOf(const KeyedEntry* entry) {
+  if (entry == nullptr) return std::nullopt;
+  return entry->definition();
+}
+std::optional<std::string> NoteOf(const KeyedEntry* entry) {
+  if (entry == nullptr) return std::nullopt;
+  return entry->note;
+}
+// One line for an entry in an "entry" conflict.
+std::optional<std::string> Summary(const KeyedEntry* entry) {
+  if (entry == nullptr) return std::nullopt;
+  return editor::FlagLetters(entry->flags()) + " | " + entry->definition() + " | " + entry->note;
+}
+
+MergedEntry Taken(const KeyedEntry& entry, const Sides& sides) {
+  MergedEntry merged;
+  merged.key = entry.key;
+  merged.flags = entry.flags();
+  merged.definition = entry.definition();
+  merged.note = entry.note;
+  if (sides.ours != nullptr) merged.ours = sides.ours->record;
+  if (sides.theirs != nullptr) merged.theirs = sides.theirs->record;
+  return merged;
+}
+
+// A text field, three ways; ours wins a conflict.
+std::string MergeText(const std::optional<std::string>& base, const std::string& ours, const std::string& theirs,
+                      const EntryKey& key, const char* field, ConflictKind kind,
+                      std::vector<MergeConflict>& conflicts) {
+  if (ours == theirs) return ours;
+  if (base && *base == ours) return theirs;
+  if (base && *base == theirs) return ours;
+  conflicts.push_back({key, kind, field, base, ours, theirs});
+  return ours;
+}
+
+void MergeBoth(const Sides& sides, EntryMergeResult& result) {
+  const KeyedEntry& ours = *sides.ours;
+  const KeyedEntry& theirs = *sides.theirs;
+  MergedEntry merged = Taken(ours, sides);
+  const auto o = static_cast<uint16_t>(ours.flags());
+  const auto t = static_cast<uint16_t>(theirs.flags());
+  if (sides.base != nullptr) {
+    // Per bit: the side that changed it wins; a bit cannot change two ways.
+    const auto b = static_cast<uint16_t>(sides.base->flags());
+    const auto ours_changed = static_cast<uint16_t>(o ^ b);
+    merged.flags = static_cast<int16_t>((o & ours_changed) | (t & ~ours_changed));
+  } else {
+    for (int bit = 0; bit < kFlagBitCount; ++bit)
+      if (((o ^ t) >> bit & 1u) != 0)
+        result.conflicts.push_back({ours.key, ConflictKind::kAddedBothWays, FlagFieldName(bit), std::nullopt,
+                                    FlagValue(&ours, bit), FlagValue(&theirs, bit)});
+  }
+  const ConflictKind kind = sides.base != nullptr ? ConflictKind::kChangedBothWays : ConflictKind::kAddedBothWays;
+  merged.definition = MergeText(DefinitionOf(sides.base), ours.definition(), theirs.definition(), ours.key,
+                                "definition", kind, result.conflicts);
+  merged.note = MergeText(NoteOf(sides.base), ours.note, theirs.note, ours.key, "note", kind, result.conflicts);
+  result.entries.push_back(std::move(merged));
+}
+
+}  // namespace
+
+std::string FlagFieldName(int bit) {
+  if (bit < editor::kFlagCount) return std::string("flag ") + editor::FlagLetter(bit);
+  return "flag bit " + std::to_string(bit);
+}
+
+EntryMergeResult MergeEntries(const std::vector<KeyedEntry>& base, const std::vector<KeyedEntry>& ours,
+                              const std::vector<KeyedEntry>& theirs) {
+  std::map<EntryKey, Sides> keys;
+  for (const auto& entry : base) keys[entry.key].base = &entry;
+  for (const auto& entry : ours) keys[entry.key].ours = &entry;
+  for (const auto& entry : theirs) keys[entry.key].theirs = &entry;
+
+  EntryMergeResult result;
+  for (const auto& [key, sides] : keys) {
+    if (sides.ours != nullptr && sides.theirs != nullptr) {
+      MergeBoth(sides, result);
+      continue;
+    }
+    const KeyedEntry* present = sides.ours != nullptr ? sides.ours : sides.theirs;
+    if (present == nullptr) continue;  // deleted on both sides
+    if (sides.base == nullptr) {       // added on one side
+      result.entries.push_back(Taken(*present, sides));
+      continue;
+    }
+    if (present->SameContent(*sides.base)) continue;  // deleted, and unchanged on the other side
+    // Deleted against edited: the edit is kept and reported.
+    result.entries.push_back(Taken(*present, sides));
+    result.conflicts.push_back({key, ConflictKind::kDeletedEdited, "entry", Summary(sides.base),
+                                Summary(sides.ours), Summary(sides.theirs)});
+  }
+  std::sort(result.entries.begin(), result.entries.end(),
+            [](const MergedEntry& a, const MergedEntry& b) { return KeyBefore(a.key, b.key); });
+  std::stable_sort(result.conflicts.begin(), result.conflicts.end(),
+                   [](const MergeConflict& a, const MergeConflict& b) { return KeyBefore(a.key, b.key); });
+  return result;
+}
+
+}  // namespace tools
