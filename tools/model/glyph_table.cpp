@@ -1,17 +1,29 @@
 #include "tools/model/glyph_table.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace tools {
 namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
+constexpr uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
 
-// Whether some byte of `x` is zero.
-constexpr bool HasZero(uint64_t x) { return ((x - kOnes) & ~x & kHighBits) != 0; }
-// Whether some byte of `x`, all of them below 128, is below `n` (n <= 128).
-constexpr bool HasLess(uint64_t x, uint8_t n) { return ((x - kOnes * n) & ~x & kHighBits) != 0; }
+template <typename Word>
+uint64_t Load(const char* at) {
+  Word word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// The `left` bytes at `at` (1 to 7) in the low bytes of a word, the others
+// zero, read in two loads that may overlap (a little-endian machine's).
+uint64_t Last(const char* at, std::size_t left) {
+  if (left >= 4) return Load<uint32_t>(at) | (Load<uint32_t>(at + left - 4) << (8 * (left - 4)));
+  if (left >= 2) return Load<uint16_t>(at) | (Load<uint16_t>(at + left - 2) << (8 * (left - 2)));
+  return static_cast<uint8_t>(*at);
+}
 }  // namespace
 
 GlyphTable::GlyphTable(const Cp437Codec& codec) {
@@ -52,38 +64,51 @@ void GlyphTable::FindSpecials() {
   }
 }
 
-bool GlyphTable::Plain(uint64_t eight) const {
-  if ((eight & kHighBits) != 0 || HasLess(eight, 0x20) || HasZero(eight ^ (kOnes * 0x7F))) return false;
-  for (std::size_t i = 0; i < special_count_; ++i)
-    if (HasZero(eight ^ specials_[i])) return false;
-  return true;
+uint64_t GlyphTable::NotPlain(uint64_t eight) const {
+  // Per byte, without carries from one byte into the next: each test works
+  // on the low seven bits, whose sum with a constant below 128 stays in the
+  // byte, and leaves its answer in the byte's high bit.
+  const uint64_t low = eight & kLowBits;
+  const uint64_t at_least_32 = low + kOnes * (0x80 - 0x20);
+  const uint64_t at_least_127 = low + kOnes * (0x80 - 0x7F);
+  uint64_t plain = ~eight & at_least_32 & ~at_least_127;
+  for (std::size_t i = 0; i < special_count_; ++i) plain &= (low ^ specials_[i]) + kLowBits;
+  return ~plain & kHighBits;
 }
 
 char* GlyphTable::Write(char* out, std::string_view bytes) const {
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
-  if (runs_) {
-    while (end - at >= 8) {
-      uint64_t eight = 0;
-      std::memcpy(&eight, at, 8);
-      if (Plain(eight)) {
-        std::memcpy(out, at, 8);
-        out += 8;
-      } else {
-        for (int i = 0; i < 8; ++i) out = Put(out, at[i]);
-      }
-      at += 8;
-    }
-    // The last few bytes filled up to eight with a plain byte, so that a
-    // short text of plain bytes is one copy too.
-    if (at < end) {
-      const auto left = static_cast<std::size_t>(end - at);
-      uint64_t eight = filler_;
-      std::memcpy(&eight, at, left);
-      if (Plain(eight)) {
+  if constexpr (std::endian::native == std::endian::little) {
+    if (runs_) {
+      // Eight bytes a time: the plain ones before the first that is not
+      // copied as they stand (all eight are, the surplus overwritten), then
+      // that one looked up.
+      while (end - at >= 8) {
+        const uint64_t eight = Load<uint64_t>(at);
+        const uint64_t odd = NotPlain(eight);
         std::memcpy(out, &eight, 8);
-        return out + left;
+        if (odd == 0) {
+          out += 8;
+          at += 8;
+          continue;
+        }
+        const auto plain = static_cast<std::size_t>(std::countr_zero(odd) / 8);
+        out = Put(out + plain, at[plain]);
+        at += plain + 1;
       }
+      // The last few the same way, filled up to eight with a plain byte.
+      while (at < end) {
+        const auto left = static_cast<std::size_t>(end - at);
+        const uint64_t eight = Last(at, left) | (filler_ & ~(~uint64_t{0} >> (64 - 8 * left)));
+        const uint64_t odd = NotPlain(eight);
+        std::memcpy(out, &eight, 8);
+        if (odd == 0) return out + left;
+        const auto plain = static_cast<std::size_t>(std::countr_zero(odd) / 8);
+        out = Put(out + plain, at[plain]);
+        at += plain + 1;
+      }
+      return out;
     }
   }
   while (at < end) out = Put(out, *at++);

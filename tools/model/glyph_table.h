@@ -39,8 +39,9 @@ class GlyphTable {
  private:
   void Set(uint8_t byte, std::string_view text);
   void FindSpecials();
-  // Whether eight bytes are all printable ASCII that stand for themselves.
-  bool Plain(uint64_t eight) const;
+  // The high bit of each of eight bytes that is not printable ASCII
+  // standing for itself.
+  uint64_t NotPlain(uint64_t eight) const;
 
   std::array<std::array<char, kMaxText>, 256> text_{};
   std::array<uint8_t, 256> size_{};
