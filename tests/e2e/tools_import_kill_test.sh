@@ -11,6 +11,9 @@ verbtool="$(dirname "$verbed")/verbtool"
 command -v strace >/dev/null || fail "strace is not installed (scripts/packages/test.txt)"
 strace -f -o /dev/null true || fail "strace cannot trace here"
 work=$(make_workdir)
+# LeakSanitizer cannot work under ptrace: a sanitizer build under strace
+# runs without it.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 
 # The old pair: the sample.  The new ones: the sample with other
 # definitions (the same notes file), and a small dictionary of its own.
@@ -42,7 +45,11 @@ for input in new1 new2; do
         dir="$work/trial"
         rm -rf "$dir"
         if [ -n "$force" ]; then cp -r "$work/old" "$dir"; else mkdir "$dir"; fi
-        status=$(strace -f -o /dev/null -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
+        # Opens are counted in the data folder only (not the loader's or the
+        # sanitizers' own).
+        only=
+        [ "$call" = openat ] && only="-P $dir"
+        status=$(strace -f -o /dev/null $only -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
           "$verbtool" -C "$dir" import $force "$work/$input.tsv" >/dev/null 2>&1; echo $?)
         [ "$status" = 0 ] && break  # the run got through: no n-th call
         [ "$status" = 137 ] || fail "$what: status $status"
