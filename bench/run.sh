@@ -143,18 +143,13 @@ if [ -n "$quick" ]; then
   { echo; echo "## verbtool"; echo; echo "Not measured in the quick mode."; } >>"$here/results.md"
 elif [ -f "$build_dir/CMakeCache.txt" ] && cmake --build "$build_dir" --target verbtool >>"$log" 2>&1 \
    && [ -x /usr/bin/time ]; then
+  # Every command against cat on one named data set, alternating runs,
+  # each ratio with its interval; peak memory; the writers; linear growth.
   echo
-  echo "verbtool on the largest files:"
-  "${pin[@]}" "$python" "$here/verbtool/large_files.py" --verbtool "$build_dir/verbtool" --out "$build_dir/verbtool.md" \
-    && { echo; cat "$build_dir/verbtool.md"; } >>"$here/results.md"
-  # verbtool's own speed benchmark (find and export against cat, compact,
-  # notes without line breaks).
-  if [ -f "$here/verbtool/verbtool_bench.py" ]; then
-    echo
-    echo "verbtool speed:"
-    "${pin[@]}" "$python" "$here/verbtool/verbtool_bench.py" --verbtool "$build_dir/verbtool" | tee "$build_dir/verbtool_speed.md"
-    { echo; sed 's/^# /## /;t;s/^## /### /' "$build_dir/verbtool_speed.md"; } >>"$here/results.md"
-  fi
+  echo "verbtool against cat:"
+  "${pin[@]}" "$python" "$here/verbtool/verbtool_bench.py" --verbtool "$build_dir/verbtool" \
+      --out "$build_dir/verbtool.md" >/dev/null \
+    && { echo; cat "$build_dir/verbtool.md"; } | tee -a "$here/results.md"
 else
   echo "verbtool figures skipped (needs a verbtool build and /usr/bin/time; see $log)" >&2
 fi
