@@ -106,7 +106,7 @@ std::size_t ShownNoteBytes(const tools::DataImage& image) {
 tools::DataImage ReadAndBuild(std::string_view input, const tools::ExportFormat& reader,
                               tools::ImportDocument& document) {
   static const tools::Cp437Codec codec;
-  document = reader.read(input, codec);
+  document = reader.read(input, codec, {});
   const tools::DataImage image = tools::BuildImage(document);
   CheckIssues(input, document);
   if (document.issues.empty()) {
@@ -133,7 +133,7 @@ const std::vector<std::string_view>& ImportableFormats() {
   static const std::vector<std::string_view> names = [] {
     std::vector<std::string_view> found;
     for (const auto& format : tools::ExportFormats()) {
-      if (format.read == nullptr) continue;
+      if (format.read == nullptr || !format.lossless) continue;
       ControlsOf(format.name);  // every one must be known here
       found.push_back(format.name);
     }

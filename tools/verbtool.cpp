@@ -60,6 +60,9 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
       export_command->add_option("--meta-lang", options.export_settings.meta_lang)->check(language_tag);
   CLI::App* import_command = app.add_subcommand("import")->fallthrough();
   import_command->add_flag("-f,--force", options.force);
+  import_command->add_option("--pos", options.import_settings.parts_of_speech)->take_all()->allow_extra_args(false);
+  import_command->add_option("--lang", options.import_settings.lang)->check(language_tag);
+  import_command->add_option("--meta-lang", options.import_settings.meta_lang)->check(language_tag);
   import_command->add_option("FILE", options.operands);
   app.add_subcommand("check")->fallthrough();
   app.add_subcommand("compact")->fallthrough()->add_flag("--notes", options.notes);
@@ -148,7 +151,7 @@ std::string Verbtool::HelpText() {
   std::string formats;
   for (const auto& format : ExportFormats()) formats += (formats.empty() ? "" : "|") + std::string(format.name);
   return "Usage: verbtool [-C DIR] export [--format=" + formats + "]\n"
-         "  or:  verbtool [-C DIR] import [--force] FILE\n"
+         "  or:  verbtool [-C DIR] import [--force] [--pos=VALUE]... [--lang=TAG] [--meta-lang=TAG] FILE\n"
          "  or:  verbtool [-C DIR] check\n"
          "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|json] [--count]\n"
          "  or:  verbtool [-C DIR] stats [--format=text|json]\n"
@@ -163,8 +166,8 @@ std::string Verbtool::HelpText() {
          "Commands:\n"
          "  export   write every entry and the whole notes file to standard output\n"
          "  import   build both data files from an export or a hand-written file;\n"
-         "           FILE - reads standard input; TSV, JSON or CSV is told apart by\n"
-         "           itself (a FILE named *.csv is read as CSV)\n"
+         "           FILE - reads standard input; TSV, JSON, CSV, LIFT or MDF is told\n"
+         "           apart by itself (or by the name: *.csv, *.lift, *.mdf, *.sfm)\n"
          "  check    report faults in the data files, one line per fault\n"
          "  find     print the entries that pass every filter given\n"
          "  stats    count entries, flags, notes and the bytes the notes use\n"
@@ -187,6 +190,11 @@ std::string Verbtool::HelpText() {
          "      --lang=TAG       lift and html: the language of the verbs (de)\n"
          "      --meta-lang=TAG  lift and html: the language of definitions and notes (en)\n"
          "  -f, --force          let import replace existing data files\n"
+         "      --pos=VALUE      import of LIFT and MDF: only entries with a sense of this\n"
+         "                       part of speech (may be given more than once)\n"
+         "      --lang=TAG, --meta-lang=TAG\n"
+         "                       import of LIFT: the language of the verbs and of the\n"
+         "                       definitions and notes (those the file uses most)\n"
          "      --notes          compact the notes file too (kept as Verbnote.vrb.bak)\n"
          "      --help           display this help and exit\n"
          "      --version        output version information and exit\n"
@@ -239,7 +247,8 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
   try {
     if (options.command == "export")
       return RunExport(options.folder, *FindExportFormat(options.format), options.export_settings, codec_, out);
-    if (options.command == "import") return RunImport(options.folder, options.operands[0], options.force, codec_, in, err);
+    if (options.command == "import")
+      return RunImport(options.folder, options.operands[0], options.force, codec_, in, err, options.import_settings);
     if (options.command == "compact") return RunCompact(options.folder, options.notes, out);
     if (options.command == "find") return RunFind(options.folder, FindQueryOf(options), codec_, out);
     if (options.command == "diff")

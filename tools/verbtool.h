@@ -8,6 +8,7 @@
 
 #include "tools/model/cp437_codec.h"
 #include "tools/model/export_settings.h"
+#include "tools/model/import_settings.h"
 
 namespace tools {
 
@@ -26,6 +27,7 @@ class Verbtool {
     std::string format;  // export
     ExportSettings export_settings;
     bool force = false;  // import
+    ImportSettings import_settings;  // import of LIFT and MDF
     bool notes = false;  // compact
     // find
     std::string verb_pattern, text_pattern, flags;

@@ -48,7 +48,7 @@ std::string ReadInputFile(const std::string& path) {
 }  // namespace
 
 int RunImport(const std::string& folder, const std::string& source, bool force, const Cp437Codec& codec,
-              std::istream& in, std::ostream& err) {
+              std::istream& in, std::ostream& err, const ImportSettings& settings) {
   std::string text;
   std::string shown = source;
   if (source == "-") {
@@ -58,7 +58,13 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
   } else {
     text = ReadInputFile(source);
   }
-  ImportDocument document = ImportFormatOf(source, text).read(text, codec);
+  const ExportFormat& format = ImportFormatOf(source, text);
+  const bool languages = !settings.lang.empty() || !settings.meta_lang.empty();
+  if ((format.lossless && (languages || !settings.parts_of_speech.empty())) || (languages && format.name != "lift"))
+    throw ToolError(shown + ": read as " + std::string(format.name) + ", which takes no " +
+                    (languages ? "--lang or --meta-lang" : "--pos") + " (" +
+                    (languages ? "LIFT files do" : "LIFT and MDF files do") + ")");
+  ImportDocument document = format.read(text, codec, settings);
   const DataImage image = BuildImage(document);
   if (!document.issues.empty()) {
     std::stable_sort(document.issues.begin(), document.issues.end(),
@@ -85,6 +91,10 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
   console::HostFiles files(folder);
   DataFolder data(files, folder);
   ImportInto(files, data, image, force, err);
+  // Every entry left out is named, however many.
+  for (const auto& skip : document.skipped)
+    err << kProgram << ": " << shown << ":" << skip.line << ": " << skip.field << ": skipped: " << skip.message << "\n";
+  if (!document.summary.empty()) err << kProgram << ": " << shown << ": " << document.summary << "\n";
   return kExitOk;
 }
 

@@ -8,6 +8,7 @@
 #include "tools/model/cp437_codec.h"
 #include "tools/model/data_folder.h"
 #include "tools/model/data_image.h"
+#include "tools/model/import_settings.h"
 
 namespace console {
 class HostFiles;
@@ -15,9 +16,11 @@ class HostFiles;
 
 namespace tools {
 
-// `source` is a path, or "-" for `in`.  Throws ToolError.
+// `source` is a path, or "-" for `in`.  `settings` are for the lexicon
+// formats (LIFT, MDF), whose reports of entries left out and summaries go
+// to `err` once the files are written.  Throws ToolError.
 int RunImport(const std::string& folder, const std::string& source, bool force, const Cp437Codec& codec,
-              std::istream& in, std::ostream& err);
+              std::istream& in, std::ostream& err, const ImportSettings& settings = {});
 
 // The writing half, once the input is read: takes the folder's lock, ends
 // the work of an interrupted writer (saying so on `err`), then writes

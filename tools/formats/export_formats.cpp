@@ -6,6 +6,8 @@
 #include "tools/formats/html_format.h"
 #include "tools/formats/json_format.h"
 #include "tools/formats/lift_format.h"
+#include "tools/formats/lift_reader.h"
+#include "tools/formats/mdf_format.h"
 #include "tools/formats/tsv_format.h"
 
 namespace tools {
@@ -27,11 +29,21 @@ void Csv(const ExportSource& source, const Cp437Codec& codec, const ExportSettin
   WriteCsvTo(source, codec, out);
 }
 
+// The lossless formats take no settings.
+template <ImportDocument (*kRead)(std::string_view, const Cp437Codec&)>
+ImportDocument Plain(std::string_view text, const Cp437Codec& codec, const ImportSettings&) {
+  return kRead(text, codec);
+}
+
 constexpr std::array kFormats = {
-    ExportFormat{"tsv", Tsv, ReadTsv, nullptr},
-    ExportFormat{"json", Json, ReadJson, LooksLikeJson},
-    ExportFormat{"csv", Csv, ReadCsv, LooksLikeCsv},
-    ExportFormat{"lift", WriteLiftTo, nullptr, nullptr},
+    ExportFormat{"tsv", Tsv, Plain<ReadTsv>, nullptr, true},
+    ExportFormat{"json", Json, Plain<ReadJson>, LooksLikeJson, true},
+    // A spreadsheet may save a CSV file whose first row is no longer the
+    // header; its name still says what it is, and the errors then say
+    // what the CSV reader misses.
+    ExportFormat{"csv", Csv, Plain<ReadCsv>, LooksLikeCsv, true, "csv"},
+    ExportFormat{"lift", WriteLiftTo, ReadLift, LooksLikeLift, false, "lift"},
+    ExportFormat{"mdf", WriteMdfTo, ReadMdf, LooksLikeMdf, false, "mdf", "sfm"},
     ExportFormat{"html", WriteHtmlTo, nullptr, nullptr},
 };
 
@@ -51,10 +63,10 @@ const ExportFormat& ImportFormatOf(std::string_view path, std::string_view text)
     std::string extension(path.substr(dot + 1));
     for (char& c : extension)
       if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    // A spreadsheet may save a CSV file whose first row is no longer the
-    // header; its name still says what it is, and the errors then say
-    // what the CSV reader misses.
-    if (extension == "csv") return *FindExportFormat("csv");
+    for (const auto& format : kFormats)
+      if (format.read != nullptr && !extension.empty() &&
+          (extension == format.extension || extension == format.other_extension))
+        return format;
   }
   const ExportFormat* fallback = nullptr;
   for (const auto& format : kFormats) {

@@ -11,6 +11,7 @@
 #include "tools/model/export_settings.h"
 #include "tools/model/export_source.h"
 #include "tools/model/import_builder.h"
+#include "tools/model/import_settings.h"
 
 namespace tools {
 
@@ -19,18 +20,25 @@ struct ExportFormat {
   void (*write)(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                 std::ostream& out);
   // nullptr for a format that import does not take.
-  ImportDocument (*read)(std::string_view text, const Cp437Codec& codec);
+  ImportDocument (*read)(std::string_view text, const Cp437Codec& codec, const ImportSettings& settings);
   // Whether an import file is in this format; nullptr for the format taken
   // when no other says yes.
   bool (*looks_like)(std::string_view text);
+  // Whether import gives back what the export wrote, byte for byte; the
+  // lexicon formats (lift, mdf) give back the entries as readers see them.
+  bool lossless = false;
+  // The ending of a file name (after the dot, any case) that says an
+  // import file is in this format whatever its text; empty for none.
+  std::string_view extension = {};
+  std::string_view other_extension = {};
 };
 
 // Every format, the default (tsv) first.
 std::span<const ExportFormat> ExportFormats();
 // nullptr for an unknown name.
 const ExportFormat* FindExportFormat(std::string_view name);
-// The reader an import file is read with: csv for a name ending in ".csv",
-// or else the format its text looks like.
+// The reader an import file is read with: the format whose extension the
+// name ends in, or else the format its text looks like.
 const ExportFormat& ImportFormatOf(std::string_view path, std::string_view text);
 // "tsv, json or ..." for messages and help.
 std::string ExportFormatNames(std::string_view last_separator);

@@ -35,6 +35,11 @@ struct ImportDocument {
   std::string tail;   // bytes after the last whole record
   std::size_t tail_line = 0;
   std::vector<ImportIssue> issues;
+  // Entries left out of a lexicon file (LIFT, MDF) that the dictionary
+  // cannot hold, each named (`field`: the verb as the file has it), and the
+  // reader's count of what it read; shown, but not errors.
+  std::vector<ImportIssue> skipped;
+  std::string summary;
 
   void Issue(std::size_t line, std::string field, std::string message) {
     issues.push_back({line, std::move(field), std::move(message)});

@@ -90,10 +90,11 @@ TEST(ExportFormatsCliTest, LanguageTagsAreCheckedAndOnlyForTheReadersFormats) {
   }
 }
 
-TEST(ExportFormatsCliTest, ReadersFormatsAreNotImported) {
+// LIFT comes back as the entries it shows (lexicon_round_trip_test.cpp).
+TEST(ExportFormatsCliTest, HtmlIsNotImported) {
   TempFolder folder;
   tools_test::WriteFiles(folder, tools_test::Image({tools_test::Entry("gehen")}, ""));
-  for (const char* format : {"lift", "html"}) {
+  for (const char* format : {"html"}) {
     SCOPED_TRACE(format);
     const auto exported = RunTool({"-C", folder.path(), "export", std::string("--format=") + format});
     ASSERT_EQ(exported.status, 0) << exported.err;

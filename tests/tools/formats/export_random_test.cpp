@@ -56,7 +56,7 @@ struct DocFree {
 TEST(ExportRandomTest, RandomDataComesBackAndGivesWellFormedMarkup) {
   const tools::Cp437Codec codec;
   const std::filesystem::path schema_path =
-      std::filesystem::path(VERBED_SOURCE_DIR) / ".." / "shared" / "lift" / "lift.rng";
+      std::filesystem::path(VERBED_SOURCE_DIR) / "tests" / "tools" / "data" / "lift" / "lift.rng";
   xmlRelaxNGPtr schema = nullptr;
   if (std::filesystem::exists(schema_path)) {
     std::unique_ptr<xmlRelaxNGParserCtxt, decltype(&xmlRelaxNGFreeParserCtxt)> parser(

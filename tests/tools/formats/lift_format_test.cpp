@@ -29,8 +29,9 @@ using tools_test::Entry;
 using tools_test::Select;
 using tools_test::Image;
 
-// The schema is kept beside the checkout, not in it.
-const std::filesystem::path kSchema = std::filesystem::path(VERBED_SOURCE_DIR) / ".." / "shared" / "lift" / "lift.rng";
+// The published schema, kept in the repository with its licence.
+const std::filesystem::path kSchema =
+    std::filesystem::path(VERBED_SOURCE_DIR) / "tests" / "tools" / "data" / "lift" / "lift.rng";
 
 Doc Parse(const std::string& xml) {
   return Doc(xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "export.lift", nullptr,

@@ -1,0 +1,373 @@
+#include "tools/formats/lift_reader.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/xmlerror.h>
+
+#include <array>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "editor/verb_flags.h"
+#include "tools/model/lexicon_import.h"
+
+namespace tools {
+namespace {
+
+constexpr std::array<std::string_view, 4> kVersions = {"0.12", "0.13", "0.14", "0.15"};
+constexpr std::string_view kFlagValue = "yes";
+
+struct DocFree {
+  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct ContextFree {
+  void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+bool Named(const xmlNode* node, std::string_view name) {
+  return node->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(node->name);
+}
+
+std::string Attribute(const xmlNode* node, const char* name) {
+  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+  if (value == nullptr) return {};
+  std::string text(reinterpret_cast<const char*>(value));
+  xmlFree(value);
+  return text;
+}
+
+bool HasAttribute(const xmlNode* node, const char* name) {
+  return xmlHasProp(node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
+}
+
+std::size_t LineOf(const xmlNode* node) {
+  const long line = xmlGetLineNo(node);
+  return line > 0 ? static_cast<std::size_t>(line) : 0;
+}
+
+template <typename Visit>
+void ForEachElement(const xmlNode* parent, Visit visit) {
+  for (const xmlNode* child = parent->children; child != nullptr; child = child->next)
+    if (child->type == XML_ELEMENT_NODE) visit(child);
+}
+
+void AppendText(const xmlNode* node, std::string& out) {
+  for (const xmlNode* child = node->children; child != nullptr; child = child->next) {
+    if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+      if (child->content != nullptr) out += reinterpret_cast<const char*>(child->content);
+    } else if (child->type == XML_ELEMENT_NODE) {
+      AppendText(child, out);  // <span> inside a text
+    }
+  }
+}
+
+// The text of a form: a line end or tab and the white space around it are
+// the file's layout and become one blank; the ends are trimmed.  A run of
+// blanks alone is the text's own.
+std::string Normalized(std::string_view raw) {
+  std::string text;
+  for (std::size_t i = 0; i < raw.size();) {
+    const char c = raw[i];
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') {
+      std::size_t end = i;
+      bool layout = false;
+      while (end < raw.size() && (raw[end] == ' ' || raw[end] == '\t' || raw[end] == '\n' || raw[end] == '\r')) {
+        layout = layout || raw[end] != ' ';
+        ++end;
+      }
+      if (layout) text += ' ';
+      else text.append(raw.substr(i, end - i));
+      i = end;
+    } else {
+      text += c;
+      ++i;
+    }
+  }
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The text of a multitext's form in `lang` (its first), or nullopt.  A
+// gloss is a form itself.
+std::optional<std::string> FormText(const xmlNode* form) {
+  std::string raw;
+  bool found = false;
+  ForEachElement(form, [&](const xmlNode* child) {
+    if (!found && Named(child, "text")) {
+      AppendText(child, raw);
+      found = true;
+    }
+  });
+  if (!found) return std::nullopt;
+  return Normalized(raw);
+}
+
+std::optional<std::string> TextIn(const xmlNode* multitext, std::string_view lang) {
+  std::optional<std::string> text;
+  ForEachElement(multitext, [&](const xmlNode* form) {
+    if (!text && Named(form, "form") && SameAsciiCase(Attribute(form, "lang"), lang)) text = FormText(form);
+  });
+  return text;
+}
+
+struct Sense {
+  const xmlNode* node = nullptr;
+  std::string part_of_speech;
+  std::string text;  // the definition, else the glosses
+};
+
+class LiftReader {
+ public:
+  LiftReader(const Cp437Codec& codec, const ImportSettings& settings)
+      : settings_(settings), import_(codec, document_), lang_(settings.lang), meta_lang_(settings.meta_lang) {}
+
+  ImportDocument Read(std::string_view text) {
+    if (text.size() > static_cast<std::size_t>(INT_MAX)) {
+      document_.Issue(1, "", "larger than the 2 GiB the XML parser reads");
+      return std::move(document_);
+    }
+    const std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
+    if (!context) throw std::bad_alloc();
+    const std::unique_ptr<xmlDoc, DocFree> doc(
+        xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES));
+    if (!doc) {
+      const xmlError* error = xmlCtxtGetLastError(context.get());
+      std::string message = error != nullptr && error->message != nullptr ? error->message : "unreadable";
+      while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
+      document_.Issue(error != nullptr && error->line > 0 ? static_cast<std::size_t>(error->line) : 1, "",
+                      "not well-formed XML: " + message);
+      return std::move(document_);
+    }
+    // Entities would be expanded or, from a DTD never loaded, left out of
+    // the text unsaid; LIFT files have neither.
+    const xmlDtd* dtd = doc->intSubset;
+    if (dtd != nullptr && (dtd->entities != nullptr || dtd->ExternalID != nullptr || dtd->SystemID != nullptr)) {
+      document_.Issue(1, "",
+                      "a document type that declares entities or names a DTD, which LIFT files have not; not read");
+      return std::move(document_);
+    }
+    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (root == nullptr || !Named(root, "lift")) {
+      document_.Issue(root != nullptr ? LineOf(root) : 1, "", "not a LIFT file: its root element is not <lift>");
+      return std::move(document_);
+    }
+    const std::string version = Attribute(root, "version");
+    bool known = false;
+    for (const auto v : kVersions) known = known || version == v;
+    if (!known) {
+      document_.Issue(LineOf(root), "", "LIFT version \"" + version + "\"; verbtool reads 0.12 to 0.15");
+      return std::move(document_);
+    }
+    if (lang_.empty() || meta_lang_.empty()) FindLanguages(root);
+    ForEachElement(root, [&](const xmlNode* child) {
+      if (Named(child, "entry")) Entry(child);
+      else if (!Named(child, "header")) import_.Unused(reinterpret_cast<const char*>(child->name));
+    });
+    import_.Summarize("verbs in " + (lang_.empty() ? std::string("(none)") : lang_) + ", definitions and notes in " +
+                      (meta_lang_.empty() ? std::string("(none)") : meta_lang_));
+    return std::move(document_);
+  }
+
+ private:
+  // Where none was given: the language most lexical-units have a form in,
+  // and the one most definitions and glosses are in (the first of equals).
+  void FindLanguages(const xmlNode* root) {
+    Tally verbs, texts;
+    ForEachElement(root, [&](const xmlNode* entry) {
+      if (!Named(entry, "entry")) return;
+      ForEachElement(entry, [&](const xmlNode* child) {
+        if (Named(child, "lexical-unit")) CountForms(child, verbs);
+        if (Named(child, "sense"))
+          ForEachElement(child, [&](const xmlNode* part) {
+            if (Named(part, "definition")) CountForms(part, texts);
+            else if (Named(part, "gloss")) texts.Count(Attribute(part, "lang"));
+          });
+      });
+    });
+    if (lang_.empty()) lang_ = verbs.Most();
+    if (meta_lang_.empty()) meta_lang_ = texts.Most();
+  }
+
+  // How many times each language occurs, in the order first seen.
+  struct Tally {
+    std::vector<std::pair<std::string, std::size_t>> counts;
+    void Count(const std::string& lang) {
+      for (auto& [name, count] : counts)
+        if (SameAsciiCase(name, lang)) return static_cast<void>(++count);
+      counts.emplace_back(lang, 1);
+    }
+    std::string Most() const {
+      const std::pair<std::string, std::size_t>* most = nullptr;
+      for (const auto& entry : counts)
+        if (most == nullptr || entry.second > most->second) most = &entry;
+      return most != nullptr ? most->first : std::string();
+    }
+  };
+  static void CountForms(const xmlNode* multitext, Tally& tally) {
+    std::vector<std::string> seen;  // a language once per multitext
+    ForEachElement(multitext, [&](const xmlNode* form) {
+      if (!Named(form, "form")) return;
+      const std::string lang = Attribute(form, "lang");
+      for (const auto& other : seen)
+        if (SameAsciiCase(other, lang)) return;
+      seen.push_back(lang);
+      tally.Count(lang);
+    });
+  }
+
+  void Entry(const xmlNode* node) {
+    import_.Read();
+    LexiconEntry entry;
+    entry.line = LineOf(node);
+    if (HasAttribute(node, "dateDeleted")) return import_.Skip(SkipReason::kDeletedInFile, entry.line, {});
+    std::optional<std::string> verb;
+    std::string other;  // a name for an entry without the verb's form
+    std::vector<Sense> senses;
+    ForEachElement(node, [&](const xmlNode* child) {
+      if (Named(child, "lexical-unit")) {
+        if (!verb) verb = TextIn(child, lang_);
+        ForEachElement(child, [&](const xmlNode* form) {
+          if (other.empty() && Named(form, "form")) other = FormText(form).value_or("");
+        });
+      } else if (Named(child, "trait")) {
+        Trait(child, entry);
+      } else if (Named(child, "sense")) {
+        CollectSenses(child, senses);
+      } else if (!Part(child, entry.parts, true)) {
+        import_.Unused(reinterpret_cast<const char*>(child->name));
+      }
+    });
+    if (!verb) {
+      if (other.empty()) other = Attribute(node, "id");
+      return import_.Skip(SkipReason::kNoVerb, entry.line, other, "no lexical-unit form in " + lang_);
+    }
+    entry.verb = *verb;
+    std::size_t main = 0;
+    if (!settings_.parts_of_speech.empty()) {
+      main = senses.size();
+      for (std::size_t k = 0; k < senses.size() && main == senses.size(); ++k)
+        for (const auto& wanted : settings_.parts_of_speech)
+          if (SameAsciiCase(senses[k].part_of_speech, wanted)) main = k;
+      if (main == senses.size()) return import_.Skip(SkipReason::kOtherPart, entry.line, entry.verb);
+    }
+    if (main < senses.size()) {
+      entry.definition = senses[main].text;
+      SenseParts(senses[main].node, entry.parts);
+    }
+    for (std::size_t k = 0; k < senses.size(); ++k) {
+      if (k == main) continue;
+      if (!senses[k].text.empty()) entry.parts.push_back({std::to_string(k + 1), senses[k].text});
+      SenseParts(senses[k].node, entry.parts);
+    }
+    import_.Add(entry);
+  }
+
+  void Trait(const xmlNode* node, LexiconEntry& entry) {
+    const std::string name = Attribute(node, "name");
+    for (int flag = 0; flag < editor::kFlagCount; ++flag) {
+      if (name != editor::FlagName(flag)) continue;
+      if (Attribute(node, "value") == kFlagValue) entry.letters += editor::FlagLetter(flag);
+      return;
+    }
+    import_.Unused("trait");
+  }
+
+  // A sense and its subsenses, in document order.
+  void CollectSenses(const xmlNode* node, std::vector<Sense>& senses) {
+    Sense sense;
+    sense.node = node;
+    std::optional<std::string> definition;
+    std::string glosses;
+    ForEachElement(node, [&](const xmlNode* child) {
+      if (Named(child, "grammatical-info")) {
+        if (sense.part_of_speech.empty()) sense.part_of_speech = Attribute(child, "value");
+      } else if (Named(child, "definition")) {
+        if (!definition) definition = TextIn(child, meta_lang_);
+        if (!definition) import_.Unused("text in another language");
+      } else if (Named(child, "gloss")) {
+        if (!SameAsciiCase(Attribute(child, "lang"), meta_lang_)) return import_.Unused("text in another language");
+        const std::string gloss = FormText(child).value_or("");
+        if (!gloss.empty()) glosses += (glosses.empty() ? "" : "; ") + gloss;
+      }
+    });
+    sense.text = definition && !definition->empty() ? *definition : glosses;
+    senses.push_back(std::move(sense));
+    ForEachElement(node, [&](const xmlNode* child) {
+      if (Named(child, "sense") || Named(child, "subsense")) CollectSenses(child, senses);
+    });
+  }
+
+  // The texts of a sense beside its definition: notes, examples, fields.
+  void SenseParts(const xmlNode* node, std::vector<LexiconPart>& parts) {
+    ForEachElement(node, [&](const xmlNode* child) {
+      if (Named(child, "grammatical-info") || Named(child, "definition") || Named(child, "gloss") ||
+          Named(child, "sense") || Named(child, "subsense"))
+        return;
+      if (Named(child, "example")) return Example(child, parts);
+      if (!Part(child, parts, false)) import_.Unused(reinterpret_cast<const char*>(child->name));
+    });
+  }
+
+  // A note or field: "[type] text"; an untyped note of the entry (the
+  // note verbed's own export writes) as its text alone, one of a sense as
+  // "[note] text".
+  bool Part(const xmlNode* node, std::vector<LexiconPart>& parts, bool of_entry) {
+    const bool note = Named(node, "note");
+    if (!note && !Named(node, "field")) return false;
+    std::string type = Attribute(node, "type");
+    if (type.empty() && !note) type = Attribute(node, "tag");  // 0.12's fields
+    if (type.empty() && !(note && of_entry)) type = note ? "note" : "field";
+    const auto text = TextIn(node, meta_lang_);
+    if (!text) {
+      import_.Unused("text in another language");
+      return true;
+    }
+    parts.push_back({type, *text});
+    return true;
+  }
+
+  void Example(const xmlNode* node, std::vector<LexiconPart>& parts) {
+    std::string text = TextIn(node, lang_).value_or("");
+    ForEachElement(node, [&](const xmlNode* child) {
+      if (!Named(child, "translation")) return;
+      const auto translation = TextIn(child, meta_lang_);
+      if (translation && !translation->empty()) text += (text.empty() ? "" : " = ") + *translation;
+    });
+    if (text.empty()) return import_.Unused("text in another language");
+    parts.push_back({"example", text});
+  }
+
+  const ImportSettings& settings_;
+  ImportDocument document_;
+  LexiconImport import_;
+  std::string lang_, meta_lang_;
+};
+
+}  // namespace
+
+ImportDocument ReadLift(std::string_view text, const Cp437Codec& codec, const ImportSettings& settings) {
+  return LiftReader(codec, settings).Read(text);
+}
+
+bool LooksLikeLift(std::string_view text) {
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+  const std::size_t first = text.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos || text[first] != '<') return false;
+  // After the declaration and any comments, within the first part.
+  const std::string_view head = text.substr(first, 65536);
+  for (std::size_t at = head.find("<lift"); at != std::string_view::npos; at = head.find("<lift", at + 1)) {
+    const std::size_t after = at + 5;
+    if (after < head.size() && (head[after] == ' ' || head[after] == '>' || head[after] == '\t' ||
+                                head[after] == '\n' || head[after] == '\r' || head[after] == '/'))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace tools
