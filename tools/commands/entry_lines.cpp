@@ -21,7 +21,7 @@ std::string EntryLine(const KeyedEntry& entry, const Cp437Codec& codec) {
   std::string letters = editor::FlagLetters(entry.flags());
   // Bits 14 and 15 name no flag but are kept, so a change shows.
   for (int bit = editor::kFlagCount; bit < 16; ++bit)
-    if ((static_cast<uint16_t>(entry.flags()) >> bit & 1u) != 0) letters += "+" + std::to_string(bit);
+    if (((static_cast<unsigned>(static_cast<uint16_t>(entry.flags())) >> bit) & 1u) != 0) letters += "+" + std::to_string(bit);
   if (letters.empty()) letters = "-";
   return ShownKey(entry.key, codec) + "\t" + letters + "\t" + EncodeTsvText(entry.definition(), codec, TrailingBlanks::kDrop) +
          "\t" + EncodeTsvText(entry.note, codec, TrailingBlanks::kEscape);

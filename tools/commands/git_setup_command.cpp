@@ -157,7 +157,7 @@ int RunListTextconv(const std::string& path, const Cp437Codec& codec, std::ostre
   for (const auto& record : image.entries) {
     std::string letters = editor::FlagLetters(record.Flags);
     for (int bit = editor::kFlagCount; bit < 16; ++bit)
-      if ((static_cast<uint16_t>(record.Flags) >> bit & 1u) != 0) letters += "+" + std::to_string(bit);
+      if (((static_cast<unsigned>(static_cast<uint16_t>(record.Flags)) >> bit) & 1u) != 0) letters += "+" + std::to_string(bit);
     text << EncodeTsvText(record.Verb, codec, TrailingBlanks::kDrop) << "\t" << (letters.empty() ? "-" : letters)
          << "\t" << EncodeTsvText(record.Definition, codec, TrailingBlanks::kDrop) << "\tnote ";
     if (record.NoteStart == 0 && record.NoteLength == 0) text << "-";

@@ -11,13 +11,13 @@ namespace {
 
 constexpr int kFlagBitCount = 16;
 
-const char* BitValue(int16_t flags, int bit) { return (static_cast<uint16_t>(flags) >> bit & 1u) != 0 ? "set" : "clear"; }
+const char* BitValue(int16_t flags, int bit) { return ((static_cast<unsigned>(static_cast<uint16_t>(flags)) >> bit) & 1u) != 0 ? "set" : "clear"; }
 
 std::vector<FieldChange> FieldChanges(const KeyedEntry& from, const KeyedEntry& to) {
   std::vector<FieldChange> changes;
   const auto changed_bits = static_cast<uint16_t>(from.flags() ^ to.flags());
   for (int bit = 0; bit < kFlagBitCount; ++bit)
-    if ((changed_bits >> bit & 1u) != 0)
+    if (((static_cast<unsigned>(changed_bits) >> bit) & 1u) != 0)
       changes.push_back({bit, FlagFieldName(bit), BitValue(from.flags(), bit), BitValue(to.flags(), bit)});
   if (from.definition() != to.definition()) changes.push_back({-1, "definition", from.definition(), to.definition()});
   if (from.note != to.note) changes.push_back({-1, "note", from.note, to.note});

@@ -19,7 +19,7 @@ struct Sides {
 
 std::optional<std::string> FlagValue(const KeyedEntry* entry, int bit) {
   if (entry == nullptr) return std::nullopt;
-  return (static_cast<uint16_t>(entry->flags()) >> bit & 1u) != 0 ? "set" : "clear";
+  return ((static_cast<unsigned>(static_cast<uint16_t>(entry->flags())) >> bit) & 1u) != 0 ? "set" : "clear";
 }
 
 std::optional<std::string> DefinitionOf(const KeyedEntry* entry) {
@@ -71,7 +71,7 @@ void MergeBoth(const Sides& sides, EntryMergeResult& result) {
     merged.flags = static_cast<int16_t>((o & ours_changed) | (t & ~ours_changed));
   } else {
     for (int bit = 0; bit < kFlagBitCount; ++bit)
-      if (((o ^ t) >> bit & 1u) != 0)
+      if (((static_cast<unsigned>(o ^ t) >> bit) & 1u) != 0)
         result.conflicts.push_back({ours.key, ConflictKind::kAddedBothWays, FlagFieldName(bit), std::nullopt,
                                     FlagValue(&ours, bit), FlagValue(&theirs, bit)});
   }
