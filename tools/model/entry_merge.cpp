@@ -33,7 +33,9 @@ std::optional<std::string> NoteOf(const KeyedEntry* entry) {
 // One line for an entry in an "entry" conflict.
 std::optional<std::string> Summary(const KeyedEntry* entry) {
   if (entry == nullptr) return std::nullopt;
-  return editor::FlagLetters(entry->flags()) + " | " + entry->definition() + " | " + entry->note;
+  std::string definition = entry->definition();
+  definition.erase(definition.find_last_not_of(' ') + 1);
+  return editor::FlagLetters(entry->flags()) + " | " + definition + " | " + entry->note;
 }
 
 MergedEntry Taken(const KeyedEntry& entry, const Sides& sides) {

@@ -75,6 +75,17 @@ def edit(repo, **changes):
     write_rows(repo, rows, notes)
 
 
+def edit_note_in_place(repo, verb, text):
+    """The bytes under the entry's window rewritten, the same length."""
+    rows, _ = export_rows(repo)
+    row = [row for row in rows if row[1] == verb][0]
+    start, length = int(row[4]), int(row[5])
+    assert len(text) == length, (verb, text, length)
+    with open(os.path.join(repo, "Verbnote.vrb"), "r+b") as notes:
+        notes.seek(start - 1)
+        notes.write(text.encode("ascii"))
+
+
 def entries(repo):
     rows, _ = export_rows(repo)
     return {row[1]: (row[2], row[7], row[6]) for row in rows}
@@ -115,6 +126,10 @@ def main():
         # A second run changes nothing; a driver of someone else's is kept.
         tool(repo, "git-setup")
         commit(repo, "base")
+
+        with open(os.path.join(repo, ".gitattributes"), encoding="utf-8") as attributes:
+            if attributes.read().count("merge=verbtool\n") != 1:
+                fail("git-setup run twice repeats its lines in .gitattributes")
 
         # Readable diffs: the list's entries, the notes' text.
         edit(repo, gehen=("ACD", None, None), sehen=(None, None, "sah, gesehen"))
@@ -182,6 +197,18 @@ def main():
         expect(repo, "sein", "ABN", "to exist", "war, gewesen")
         expect(repo, "haben", "CI", "to own", "hatte, gehabt")
 
+        # Notes edited in place on both sides, as the editor saves them: the
+        # list is the same everywhere, and only the notes file's driver runs.
+        git(repo, "checkout", "-q", "-b", "side5")
+        edit_note_in_place(repo, "kommen", "KAM, GEKOMMEN")
+        commit(repo, "side5: kommen's note in capitals")
+        git(repo, "checkout", "-q", "main")
+        edit_note_in_place(repo, "gehen", "GING")
+        commit(repo, "main: gehen's note in capitals")
+        git(repo, "merge", "-q", "--no-edit", "side5")
+        expect(repo, "kommen", "KL", "to come", "KAM, GEKOMMEN")
+        expect(repo, "gehen", "CD", "to go", "GING")
+
         # A conflict: one definition changed two ways.
         git(repo, "checkout", "-q", "-b", "side4")
         edit(repo, gehen=(None, "to walk", None), sehen=("A", None, None))
@@ -199,7 +226,7 @@ def main():
         if not listed.startswith('gehen: definition changed both ways: base "to go", ours "to leave", theirs "to walk"'):
             fail("verbtool conflicts:\n" + listed)
         # Ours kept in the conflict, the other side's change merged.
-        expect(repo, "gehen", "CD", "to leave", "ging")
+        expect(repo, "gehen", "CD", "to leave", "GING")
         expect(repo, "sehen", "A", "to see", "sah, gesehen")
         git(repo, "merge", "--abort")
 
