@@ -10,6 +10,8 @@
 #include <tuple>
 #include <vector>
 
+#include "console/folder_lock.h"
+#include "console/host_files.h"
 #include "editor/verb_order.h"
 #include "tests/tools/tool_fixture.h"
 #include "tools/commands/merge_command.h"
@@ -296,12 +298,21 @@ TEST(MergeTest, CommandWritesOutWithBackupsAndKeepsTheConflicts) {
 }
 
 TEST(MergeTest, TroubleIsExitTwoAndWritesNothing) {
-  TempFolder base, ours;
+  TempFolder base, ours, theirs;
   tools_test::WriteFiles(base, MakeImage({kGehen}));
   tools_test::WriteFiles(ours, MakeImage({kGehen}));
+  tools_test::WriteFiles(theirs, MakeImage({kGehen, {"sein", 2, "to be", ""}}));
   const std::string list = ours.Read(editor::kVerbListFile);
   EXPECT_EQ(RunTool({"merge", base.path(), ours.path(), base.path() + "/missing"}).status, 2);
   EXPECT_EQ(RunTool({"merge", base.path(), ours.path()}).status, 2);
+  {
+    // An editor (or another writer) has OUT open.
+    console::HostFiles holder(ours.path());
+    ASSERT_EQ(console::LockFolder(holder), console::FolderLockResult::kHeld);
+    const auto locked = RunTool({"merge", base.path(), ours.path(), theirs.path()});
+    EXPECT_EQ(locked.status, 2);
+    EXPECT_NE(locked.err.find("in use by another program"), std::string::npos) << locked.err;
+  }
   EXPECT_EQ(ours.Read(editor::kVerbListFile), list);
   EXPECT_FALSE(ours.Exists("verblist.vrb.bak"));
 }
