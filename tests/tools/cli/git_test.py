@@ -46,7 +46,7 @@ def export_rows(repo):
 def write_rows(repo, rows, notes):
     text = "# verbtool 1\n#entry\tverb\tletters\tflags\tnotestart\tnotelength\tnote\tdefinition\n"
     text += "".join("\t".join([""] + row[1:]) + "\n" for row in rows) + "".join(line + "\n" for line in notes)
-    path = os.path.join(repo, "..", "edit.tsv")
+    path = os.path.join(repo, "..", "..", "edit.tsv")
     with open(path, "w", encoding="utf-8") as out:
         out.write(text)
     tool(repo, "import", "-f", path)
@@ -108,9 +108,12 @@ def commit(repo, message):
 def main():
     work = tempfile.mkdtemp(prefix="verbtool-git-")
     try:
-        repo = os.path.join(work, "dict")
-        os.mkdir(repo)
-        git(repo, "init", "-q", "-b", "main")
+        # The dictionary in a folder of the work tree, not at its top: git
+        # runs the drivers at the top with the file's path inside.
+        top = os.path.join(work, "top")
+        repo = os.path.join(top, "dict")
+        os.makedirs(repo)
+        git(top, "init", "-q", "-b", "main")
         git(repo, "config", "user.name", "Test")
         git(repo, "config", "user.email", "test@example.org")
         rows = [["", verb, letters, str(sum(1 << LETTERS.index(c) for c in letters)), "", "", note, definition]
@@ -220,7 +223,7 @@ def main():
         said = merge.stdout + merge.stderr
         if "gehen: definition changed both ways" not in said or "CONFLICT" not in said:
             fail("the conflict is not reported on the dictionary:\n" + said)
-        if "UU verblist.vrb" not in git(repo, "status", "--porcelain").stdout:
+        if "UU dict/verblist.vrb" not in git(repo, "status", "--porcelain").stdout:
             fail("verblist.vrb not unmerged:\n" + git(repo, "status", "--porcelain").stdout)
         listed = tool(repo, "conflicts", ok=(1,)).stdout
         if not listed.startswith('gehen: definition changed both ways: base "to go", ours "to leave", theirs "to walk"'):
