@@ -88,12 +88,12 @@ std::string TextOf(const std::vector<EntryChange>& changes, const Cp437Codec& co
   std::string text;
   for (const auto& change : changes) {
     const std::string key = ShownKey(change.entry.key, codec);
-    const std::string letters = editor::FlagLetters(change.entry.flags());
+    const std::string letters = ShownLetters(change.entry.flags());
     switch (change.kind) {
       case EntryChange::Kind::kAdded:
       case EntryChange::Kind::kRemoved:
-        text += (change.kind == EntryChange::Kind::kAdded ? "+ " : "- ") + key + ": flags " +
-                (letters.empty() ? "-" : letters) + ", definition " +
+        text += (change.kind == EntryChange::Kind::kAdded ? "+ " : "- ") + key + ": flags " + letters +
+                ", definition " +
                 QuotedField(change.entry.definition(), true, codec) + ", note " +
                 QuotedField(change.entry.note, false, codec) + "\n";
         break;

@@ -17,14 +17,11 @@ std::string QuotedField(std::string_view bytes, bool fixed_field, const Cp437Cod
   return "\"" + EncodeTsvText(bytes, codec, fixed_field ? TrailingBlanks::kDrop : TrailingBlanks::kEscape) + "\"";
 }
 
-std::string EntryLine(const KeyedEntry& entry, const Cp437Codec& codec) {
-  std::string letters = editor::FlagLetters(entry.flags());
-  // Bits 14 and 15 name no flag but are kept, so a change shows.
+std::string ShownLetters(int16_t flags) {
+  std::string letters = editor::FlagLetters(flags);
   for (int bit = editor::kFlagCount; bit < 16; ++bit)
-    if (((static_cast<unsigned>(static_cast<uint16_t>(entry.flags())) >> bit) & 1u) != 0) letters += "+" + std::to_string(bit);
-  if (letters.empty()) letters = "-";
-  return ShownKey(entry.key, codec) + "\t" + letters + "\t" + EncodeTsvText(entry.definition(), codec, TrailingBlanks::kDrop) +
-         "\t" + EncodeTsvText(entry.note, codec, TrailingBlanks::kEscape);
+    if (((static_cast<unsigned>(static_cast<uint16_t>(flags)) >> bit) & 1u) != 0) letters += "+" + std::to_string(bit);
+  return letters.empty() ? "-" : letters;
 }
 
 }  // namespace tools

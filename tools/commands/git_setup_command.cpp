@@ -10,8 +10,8 @@
 #include <sstream>
 #include <vector>
 
-#include "editor/verb_flags.h"
 #include "editor/verb_record.h"
+#include "tools/commands/entry_lines.h"
 #include "tools/commands/git_process.h"
 #include "tools/commands/merge_report.h"
 #include "tools/model/data_image.h"
@@ -155,10 +155,7 @@ int RunListTextconv(const std::string& path, const Cp437Codec& codec, std::ostre
   const DataImage image = DataImage::FromFiles(ReadPlainFile(path), "");
   std::ostringstream text;
   for (const auto& record : image.entries) {
-    std::string letters = editor::FlagLetters(record.Flags);
-    for (int bit = editor::kFlagCount; bit < 16; ++bit)
-      if (((static_cast<unsigned>(static_cast<uint16_t>(record.Flags)) >> bit) & 1u) != 0) letters += "+" + std::to_string(bit);
-    text << EncodeTsvText(record.Verb, codec, TrailingBlanks::kDrop) << "\t" << (letters.empty() ? "-" : letters)
+    text << EncodeTsvText(record.Verb, codec, TrailingBlanks::kDrop) << "\t" << ShownLetters(record.Flags)
          << "\t" << EncodeTsvText(record.Definition, codec, TrailingBlanks::kDrop) << "\tnote ";
     if (record.NoteStart == 0 && record.NoteLength == 0) text << "-";
     else text << "@" << record.NoteStart << "+" << record.NoteLength;
