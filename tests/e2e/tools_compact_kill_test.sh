@@ -59,4 +59,47 @@ PY
   rm -rf "$dir"
 done
 echo "compact took ${took} us; $interrupted of $trials kills left a journal to finish"
+
+# The same, killed at the n-th call of each system call that changes the
+# folder (strace's fault injection), on a small copy: every step of the
+# run is hit once, so a kill between the two files' renames is certain,
+# and the journal must have been there to put it right.
+command -v strace >/dev/null || fail "strace is not installed (scripts/packages/test.txt)"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+small="$work/small"
+mkdir "$small"
+head -c $((96 * 300)) "$work/base/verblist.vrb" >"$small/verblist.vrb"
+cp "$work/base/Verbnote.vrb" "$small/Verbnote.vrb"
+cp -r "$small" "$work/small-reference"
+"$verbtool" -C "$work/small-reference" compact --notes >/dev/null || fail "compact --notes of the small copy failed"
+kills=0 journals=0
+for call in openat write pwrite64 fsync rename renameat renameat2 link linkat unlink unlinkat; do
+  n=1
+  while :; do
+    dir="$work/strace-trial"
+    rm -rf "$dir"
+    cp -r "$small" "$dir"
+    only=
+    [ "$call" = openat ] && only="-P $dir"
+    status=$(strace -f -o /dev/null $only -e trace="$call" -e inject="$call:signal=KILL:when=$n" \
+      "$verbtool" -C "$dir" compact --notes >/dev/null 2>&1; echo $?)
+    [ "$status" = 0 ] && break
+    [ "$status" = 137 ] || fail "compact --notes killed at $call #$n: status $status"
+    kills=$((kills + 1))
+    [ -e "$dir/verbtool-compact.journal" ] && journals=$((journals + 1))
+    out=$("$verbtool" -C "$dir" compact --notes 2>&1) || fail "$call #$n: compact after the kill: $out"
+    cmp -s "$dir/Verbnote.vrb" "$work/small-reference/Verbnote.vrb" || fail "$call #$n: notes differ"
+    python3 - "$dir/verblist.vrb" "$work/small-reference/verblist.vrb" <<'PY' || fail "$call #$n: other entries"
+import sys
+a, b = (open(name, "rb").read() for name in sys.argv[1:])
+records = lambda data: sorted(data[i:i + 96] for i in range(0, len(data), 96))
+sys.exit(0 if len(a) == len(b) and records(a) == records(b) else 1)
+PY
+    n=$((n + 1))
+    [ "$n" -le 200 ] || fail "$call: still killed after 200 calls"
+  done
+done
+[ "$kills" -ge 10 ] || fail "only $kills kills: the traced calls missed the writer"
+[ "$journals" -ge 1 ] || fail "no kill left a journal: the pair was never replaced under one"
+echo "$kills kills at each call, $journals left a journal, each recovered"
 pass
