@@ -245,7 +245,11 @@ class LiftReader {
     });
     if (!verb) {
       if (other.empty()) other = Attribute(node, "id");
-      return import_.Skip(SkipReason::kNoVerb, entry.line, other, "no lexical-unit form in " + lang_);
+      if (other.empty()) other = Attribute(node, "guid");
+      if (other.empty()) other = "(no lexical-unit, id or guid)";
+      return import_.Skip(SkipReason::kNoVerb, entry.line, other,
+                          lang_.empty() ? std::string("no lexical-unit form in the file")
+                                        : "no lexical-unit form in " + lang_);
     }
     entry.verb = *verb;
     std::size_t main = 0;

@@ -25,6 +25,23 @@ constexpr std::array<const char*, kSkipReasons> kReasonNames = {
     "notes file full",
 };
 
+// The letters of code page 437 that are a base letter and one combining
+// mark: grave, acute, circumflex, tilde, diaeresis, ring above, cedilla.
+struct Composition {
+  char base;
+  char32_t mark, letter;
+};
+constexpr Composition kCompositions[] = {
+    {'A', 0x0308, 0x00C4}, {'A', 0x030A, 0x00C5}, {'C', 0x0327, 0x00C7}, {'E', 0x0301, 0x00C9},
+    {'N', 0x0303, 0x00D1}, {'O', 0x0308, 0x00D6}, {'U', 0x0308, 0x00DC}, {'a', 0x0300, 0x00E0},
+    {'a', 0x0301, 0x00E1}, {'a', 0x0302, 0x00E2}, {'a', 0x0308, 0x00E4}, {'a', 0x030A, 0x00E5},
+    {'c', 0x0327, 0x00E7}, {'e', 0x0300, 0x00E8}, {'e', 0x0301, 0x00E9}, {'e', 0x0302, 0x00EA},
+    {'e', 0x0308, 0x00EB}, {'i', 0x0300, 0x00EC}, {'i', 0x0301, 0x00ED}, {'i', 0x0302, 0x00EE},
+    {'i', 0x0308, 0x00EF}, {'n', 0x0303, 0x00F1}, {'o', 0x0300, 0x00F2}, {'o', 0x0301, 0x00F3},
+    {'o', 0x0302, 0x00F4}, {'o', 0x0308, 0x00F6}, {'u', 0x0300, 0x00F9}, {'u', 0x0301, 0x00FA},
+    {'u', 0x0302, 0x00FB}, {'u', 0x0308, 0x00FC}, {'y', 0x0308, 0x00FF},
+};
+
 std::string_view TrimBlanks(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
@@ -32,6 +49,31 @@ std::string_view TrimBlanks(std::string_view text) {
 }
 
 }  // namespace
+
+std::string ComposeForCp437(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    const char c = utf8[at];
+    std::size_t next = at + 1;
+    bool composed = false;
+    if (static_cast<unsigned char>(c) < 0x80 && next < utf8.size()) {
+      std::size_t after = next;
+      if (const auto mark = NextCodePoint(utf8, after)) {
+        for (const auto& composition : kCompositions) {
+          if (composition.base != c || composition.mark != *mark) continue;
+          AppendUtf8(out, composition.letter);
+          next = after;
+          composed = true;
+          break;
+        }
+      }
+    }
+    if (!composed) out += c;
+    at = next;
+  }
+  return out;
+}
 
 bool SameAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -67,7 +109,11 @@ std::string LexiconImport::JoinParts(const std::vector<LexiconPart>& parts) {
   return note;
 }
 
-void LexiconImport::Add(const LexiconEntry& entry) {
+void LexiconImport::Add(const LexiconEntry& given) {
+  LexiconEntry entry = given;
+  entry.verb = ComposeForCp437(entry.verb);
+  entry.definition = ComposeForCp437(entry.definition);
+  for (auto& part : entry.parts) part.text = ComposeForCp437(part.text);
   const std::string_view shown = TrimBlanks(entry.verb);
   std::string error;
   if (shown.empty()) return Skip(SkipReason::kNoVerb, entry.line, "(empty)", "the verb is empty");

@@ -80,6 +80,11 @@ class LexiconImport {
   std::size_t notes_size_ = 0;
 };
 
+// `utf8` with each letter and combining mark that code page 437 has as one
+// letter (a + U+0301 as \u00E1) put together, as Unicode's composed form
+// has them: lexicon programs often keep text decomposed.
+std::string ComposeForCp437(std::string_view utf8);
+
 // Case-insensitive (ASCII) equality, for part-of-speech values.
 bool SameAsciiCase(std::string_view a, std::string_view b);
 

@@ -2,6 +2,8 @@
 // which form is the verb, where each text goes, and what is refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -96,6 +98,10 @@ TEST(LiftReaderTest, EntriesBecomeVerbsWithTheirTexts) {
        "<entry><lexical-unit><form lang=\"de\"><text>\xC3\xBC" "ben</text></form></lexical-unit>"
        "<sense><gloss lang=\"en\"><text>\n    to  practise,\n    to train  </text></gloss></sense></entry>",
        {}, "\x81" "ben", "", "to  practise, to train", ""},
+      {"decomposed letters as code page 437's own",
+       "<entry><lexical-unit><form lang=\"de\"><text>hug" "a\xCC\x81lon</text></form></lexical-unit>"
+       "<sense><gloss lang=\"en\"><text>Cafe\xCC\x81 und U\xCC\x88" "ber\xC3\xA9</text></gloss></sense></entry>",
+       {}, "hug\xA0lon", "", "Caf\x82 und \x9A" "ber\x82", ""},
       {"language tags without regard to case",
        "<entry><lexical-unit><form lang=\"DE\"><text>tun</text></form></lexical-unit>"
        "<sense><gloss lang=\"En\"><text>do</text></gloss></sense></entry>",
@@ -140,6 +146,7 @@ TEST(LiftReaderTest, WhatCannotBeStoredIsNamedAndSkipped) {
       {"a note code page 437 lacks",
        entry("zahlen", "<note type=\"price\"><form lang=\"en\"><text>\xE2\x82\xAC</text></form></note>"), {},
        "zahlen", "the note [price]: character U+20AC"},
+      {"a decomposed letter code page 437 lacks", entry("o\xCC\x83"), {}, "o\xCC\x83", "character U+0303"},
       {"a note over 32767 characters",
        entry("reden", "<note><form lang=\"en\"><text>" + long_note + "</text></form></note>"), {}, "reden",
        "a note of 32768 characters, more than the 32767"},
@@ -148,6 +155,8 @@ TEST(LiftReaderTest, WhatCannotBeStoredIsNamedAndSkipped) {
        "<entry id=\"x_1\"><lexical-unit><form lang=\"de-fonipa\"><text>ren</text></form></lexical-unit></entry>", {},
        "ren", "no lexical-unit form in de"},
       {"no lexical-unit at all", "<entry id=\"rennen_1\"><sense/></entry>", {}, "rennen_1",
+       "no lexical-unit form in de"},
+      {"no lexical-unit, id or guid", "<entry><sense/></entry>", {}, "(no lexical-unit, id or guid)",
        "no lexical-unit form in de"},
       {"an empty form", entry("  "), {}, "(empty)", "the verb is empty"},
       {"deleted in the file, counted", "<entry dateDeleted=\"2022-01-01\"><lexical-unit><form lang=\"de\"><text>alt"
@@ -225,6 +234,40 @@ TEST(LiftReaderTest, ImportTellsLiftByNameOrText) {
   EXPECT_EQ(tools::ImportFormatOf("dict.LIFT", "").name, "lift");
   EXPECT_EQ(tools::ImportFormatOf("-", "<html><body>lift</body></html>").name, "tsv");
   EXPECT_EQ(tools::ImportFormatOf("-", "#\t<lift>").name, "tsv");
+}
+
+// The format's own examples (LIFT 0.12): every entry imported or named.
+TEST(LiftReaderTest, FormatsOwnExamplesImportWithEveryEntryAccountedFor) {
+  struct Example {
+    const char* file;
+    std::size_t imported;
+    std::vector<std::string> named;  // the entries skipped and named
+    std::string first_verb;
+  };
+  const std::vector<Example> examples = {
+      {"hugal-ideal.lift", 5, {}, "hugal"},  // a decomposed "a\u0301" among them
+      {"subsenses.lift", 1, {}, "opon"},
+      {"fields-any-order.lift", 0, {"(no lexical-unit, id or guid)"}, ""},
+      {"dates.lift", 1, {}, "srapa"},  // the other is dateDeleted
+      {"full-entry.lift", 1, {}, "abat"},
+      {"multiple-forms.lift", 0, {"j\xC9\x94\xCC\x83" "de\xCC\x83\xCC\x80"}, ""},
+  };
+  for (const auto& example : examples) {
+    SCOPED_TRACE(example.file);
+    std::ifstream file(std::string(VERBED_SOURCE_DIR) + "/tests/tools/data/lift/examples/" + example.file,
+                       std::ios::binary);
+    ASSERT_TRUE(file) << "missing";
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const Read read = ReadOf(text, tools::ImportSettings{});
+    ASSERT_TRUE(read.document.issues.empty()) << read.document.issues.front().message;
+    EXPECT_EQ(read.image.entries.size(), example.imported);
+    std::vector<std::string> named;
+    for (const auto& skip : read.document.skipped) named.push_back(skip.field);
+    EXPECT_EQ(named, example.named);
+    if (!example.first_verb.empty()) {
+      EXPECT_EQ(read.image.entries.at(0).Verb.substr(0, example.first_verb.size() + 1), example.first_verb + " ");
+    }
+  }
 }
 
 }  // namespace
