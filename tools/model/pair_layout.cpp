@@ -141,6 +141,12 @@ PairLayout LayOutOverList(const std::vector<MergedEntry>& entries, const DataIma
       continue;
     }
     const auto begin = static_cast<uint64_t>(record.NoteStart) - 1;
+    // A window may run past the end of the file, not start beyond it: the
+    // gap would have to be made up.
+    if (begin >= notes.size()) {
+      layout.misfits.push_back(entry.key);
+      continue;
+    }
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto [at, fresh] = bytes.emplace(begin + i, text[i]);
       if (!fresh && at->second != text[i]) {

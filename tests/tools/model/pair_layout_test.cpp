@@ -75,6 +75,12 @@ TEST(PairLayoutTest, OverAGivenListWritesTheNotesInPlace) {
   const DataImage shared = Image({Entry("a", 4, 1, 3), Entry("b", 4, 1, 3)}, "");
   const auto clash = tools::LayOutOverList({Merged("a", "one"), Merged("b", "two"), Merged("c", "")}, shared, "abc\n");
   EXPECT_EQ(clash.misfits.size(), 2u);
+
+  // A window far behind the end is not met by growing the file to it.
+  const DataImage far = Image({Entry("a", 4, 2000000000, 3)}, "");
+  const auto beyond = tools::LayOutOverList({Merged("a", "one")}, far, "abc\n");
+  EXPECT_EQ(beyond.misfits.size(), 1u);
+  EXPECT_EQ(beyond.image.notes, "abc\n");
 }
 
 }  // namespace
