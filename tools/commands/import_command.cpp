@@ -1,6 +1,7 @@
 #include "tools/commands/import_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,30 @@ std::string ReadInputFile(const std::string& path) {
   }
   ::close(fd);
   return bytes;
+}
+
+// Import fills a new dictionary, so the folder it is to fill is made when
+// it is missing, with the folders above it as `mkdir -p` makes them, each
+// new one made durable in its parent.  Anything else in the way (a file, a
+// link to nowhere, a folder that cannot be searched) is left for opening the
+// folder to report with its real error.
+void MakeMissingFolder(const std::string& folder) {
+  std::string::size_type end = 0;
+  while (end != std::string::npos) {
+    end = folder.find('/', end + 1);
+    const std::string part = folder.substr(0, end);
+    struct stat st {};
+    if (::lstat(part.c_str(), &st) == 0 || errno != ENOENT) continue;
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) throw ToolError(part + ": " + std::strerror(errno));
+    const std::string::size_type slash = part.find_last_of('/');
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : part.substr(0, slash);
+    const int fd = ::open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) throw ToolError(parent + ": " + std::strerror(errno));
+    const int synced = ::fsync(fd);
+    const int error = errno;
+    ::close(fd);
+    if (synced != 0 && error != EINVAL) throw ToolError(parent + ": " + std::strerror(error));
+  }
 }
 
 }  // namespace
@@ -88,6 +113,7 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
     throw ToolError(shown + ": " + std::to_string(image.entries.size()) + " entries, more than the " +
                         std::to_string(kMostEntries) + " the editor takes; nothing written",
                     kExitFindings);
+  MakeMissingFolder(folder);
   console::HostFiles files(folder);
   DataFolder data(files, folder);
   ImportInto(files, data, image, force, err);

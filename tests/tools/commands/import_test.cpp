@@ -247,9 +247,27 @@ TEST(ImportTest, UnreadableInputIsAnError) {
   const auto directory = RunTool({"-C", folder.path(), "import", folder.path()});
   EXPECT_EQ(directory.status, 2);
   EXPECT_FALSE(folder.Exists(editor::kVerbListFile));
-  const auto no_folder = RunTool({"-C", folder.File("none"), "import", "-"}, kGood);
-  EXPECT_EQ(no_folder.status, 2);
-  EXPECT_NE(no_folder.err.find(folder.File("none") + ": No such file or directory"), std::string::npos) << no_folder.err;
+  // A folder that is missing is made only once the input has been read.
+  const auto no_input = RunTool({"-C", folder.File("none"), "import", folder.File("none.tsv")});
+  EXPECT_EQ(no_input.status, 2);
+  EXPECT_FALSE(folder.Exists("none"));
+}
+
+TEST(ImportTest, TheFolderToFillIsMadeWhenMissing) {
+  TempFolder folder;
+  const auto made = RunTool({"-C", folder.File("new/dict"), "import", "-"}, kGood);
+  ASSERT_EQ(made.status, 0) << made.err;
+  EXPECT_TRUE(folder.Exists("new/dict/" + std::string(editor::kVerbListFile)));
+  EXPECT_EQ(folder.Read("new/dict/" + std::string(editor::kNotesFile)), "Perfekt mit sein.");
+
+  const auto bad = RunTool({"-C", folder.File("other"), "import", "-"}, "not\ta dictionary\n");
+  EXPECT_NE(bad.status, 0);
+  EXPECT_FALSE(folder.Exists("other")) << "a refused input makes no folder";
+
+  folder.Write("file", "x");
+  const auto blocked = RunTool({"-C", folder.File("file/dict"), "import", "-"}, kGood);
+  EXPECT_EQ(blocked.status, 2);
+  EXPECT_NE(blocked.err.find(folder.File("file/dict") + ": Not a directory"), std::string::npos) << blocked.err;
 }
 
 // A failure before the notes file is in place leaves neither data file, nor
