@@ -247,4 +247,21 @@ TEST(StatsTest, CountsEntriesFlagsAndWindows) {
   EXPECT_NE(text.out.find("2 share their window with another, 2 overlap another"), std::string::npos);
 }
 
+// Windows that only touch (one ends where the next begins) do not overlap;
+// one byte in common does, from either side.
+TEST(StatsTest, WindowsOverlapOnlyWhenTheyShareAByte) {
+  struct Case {
+    int32_t second_start;
+    int overlapping;
+  };
+  for (const Case& c : {Case{6, 0}, Case{5, 2}, Case{7, 0}}) {
+    SCOPED_TRACE(c.second_start);
+    TempFolder folder;
+    WriteFiles(folder, Image({Entry("a", 0, 1, 5), Entry("b", 0, c.second_start, 5)}, std::string(20, 'n')));
+    const auto result = RunTool({"-C", folder.path(), "stats", "--format=json"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(nlohmann::json::parse(result.out)["windows"]["overlapping"], c.overlapping);
+  }
+}
+
 }  // namespace

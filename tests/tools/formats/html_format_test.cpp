@@ -47,6 +47,7 @@ TEST(HtmlFormatTest, ShowsEachEntryWithItsFlagsDefinitionAndNote) {
           Entry("gehen", 1 | 1024, 1, 22, "to go "),
           Entry("~weg", 1, 0, 0, "deleted"),
           Entry("sein", 0, 0, 0, ""),
+          Entry("", 0, 0, 0, ""),  // a blank entry is no headword and not counted
           Entry("<script>x()</script>", 8192, 23, 32, "a & b < c > d \"e\" 'f'"),
       },
       "Perfekt: ist gegangen.<img src=x onerror=alert(1)>  \x01\x84");
