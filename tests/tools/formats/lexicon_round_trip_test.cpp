@@ -3,6 +3,7 @@
 // on random dictionaries.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -113,6 +114,60 @@ TEST(LexiconRoundTripTest, RandomDictionariesComeBack) {
     }
     for (const auto& format : kFormats) ExpectRoundTrip(image, format);
     if (HasFatalFailure()) return;
+  }
+}
+
+// Damaged LIFT and MDF files: the readers never misbehave (the sanitizer
+// build runs this too), every row they give fits the data files, and the
+// summary's count of imported entries is the rows'.
+TEST(LexiconRoundTripTest, DamagedFilesAreReadSafely) {
+  static constexpr char kSpecial[] = "<>&\"'/=\\\n \t[]~";
+  static const std::string kPieces[] = {"<entry>", "</entry>", "<sense>", "<form lang=\"de\">", "<text>", "</text>",
+                                        "\\lx ", "\\de ", "\\sn ", "\\zflags ", "\xCC\x81", "\xE2\x82\xAC", "&amp;",
+                                        "<![CDATA[x]]>", "<!-- c -->", "\xFF"};
+  std::mt19937 random(261226);
+  const tools::Cp437Codec codec;
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    tools::DataImage image;
+    image.notes = RandomText(random, 200);
+    for (std::size_t i = 0, count = random() % 6; i < count; ++i) {
+      editor::VerbRecord r;
+      r.SetVerb(RandomText(random, 24));
+      r.SetDefinition(RandomText(random, 64));
+      r.Flags = static_cast<int16_t>(random());
+      r.NoteStart = static_cast<int32_t>(random() % 220);
+      r.NoteLength = static_cast<int16_t>(random() % 60);
+      image.entries.push_back(r);
+    }
+    const Format& format = kFormats[round % 2];
+    std::string text = tools_test::Exported(format.name, image);
+    for (std::size_t damage = 0, count = 1 + random() % 4; damage < count && !text.empty(); ++damage) {
+      const std::size_t at = random() % text.size();
+      switch (random() % 4) {
+        case 0: text[at] = kSpecial[random() % (sizeof kSpecial - 1)]; break;
+        case 1: text.insert(at, kPieces[random() % std::size(kPieces)]); break;
+        case 2: text.erase(at, random() % 12); break;
+        default: text.insert(at, text.substr(random() % text.size(), random() % 40)); break;
+      }
+    }
+    tools::ImportDocument document = tools::FindExportFormat(format.name)->read(text, codec, {});
+    const tools::DataImage back = tools::BuildImage(document);
+    for (const auto& row : document.rows) {
+      EXPECT_LE(row.verb.size(), editor::VerbRecord::kVerbSize);
+      EXPECT_LE(row.definition.size(), editor::VerbRecord::kDefinitionSize);
+      EXPECT_LE(row.note.size(), 32767u);
+      ASSERT_FALSE(row.verb.empty());
+      EXPECT_NE(row.verb[0], '~');
+    }
+    if (!document.summary.empty()) {
+      std::size_t read = 0, imported = 0;
+      ASSERT_EQ(std::sscanf(document.summary.c_str(), "%zu entr%*[a-z] read, %zu imported", &read, &imported), 2)
+          << document.summary;
+      EXPECT_EQ(imported, document.rows.size());
+      EXPECT_LE(imported + document.skipped.size(), read);
+    }
+    if (HasFailure()) return;
   }
 }
 
