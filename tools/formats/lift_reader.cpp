@@ -276,7 +276,9 @@ class LiftReader {
     const std::string name = Attribute(node, "name");
     for (int flag = 0; flag < editor::kFlagCount; ++flag) {
       if (name != editor::FlagName(flag)) continue;
-      if (Attribute(node, "value") == kFlagValue) entry.letters += editor::FlagLetter(flag);
+      const std::string value = Attribute(node, "value");
+      if (value == kFlagValue) entry.letters += editor::FlagLetter(flag);
+      else if (value != "no") import_.Unused("flag trait neither yes nor no");
       return;
     }
     import_.Unused("trait");

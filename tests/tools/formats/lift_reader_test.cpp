@@ -227,6 +227,16 @@ TEST(LiftReaderTest, LanguagesNotGivenAreThoseTheFileUsesMost) {
       << read.document.summary;
 }
 
+TEST(LiftReaderTest, AFlagTraitOfAnotherValueIsCounted) {
+  const Read read = ReadOf(Lift("<entry><lexical-unit><form lang=\"de\"><text>tun</text></form></lexical-unit>"
+                                "<trait name=\"Strong verb\" value=\"true\"/><trait name=\"Impersonal\" "
+                                "value=\"no\"/></entry>"));
+  ASSERT_EQ(read.image.entries.size(), 1u);
+  EXPECT_EQ(read.image.entries[0].Flags, 0);
+  EXPECT_NE(read.document.summary.find("not used: flag trait neither yes nor no 1"), std::string::npos)
+      << read.document.summary;
+}
+
 TEST(LiftReaderTest, ImportTellsLiftByNameOrText) {
   const std::string lift = Lift("");
   EXPECT_EQ(tools::ImportFormatOf("in.txt", lift).name, "lift");
