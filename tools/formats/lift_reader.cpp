@@ -6,10 +6,11 @@
 
 #include <array>
 #include <climits>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "editor/verb_flags.h"
@@ -37,6 +38,12 @@ std::string Attribute(const xmlNode* node, const char* name) {
   if (value == nullptr) return {};
   std::string text(reinterpret_cast<const char*>(value));
   xmlFree(value);
+  return text;
+}
+
+std::string LowerAscii(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return text;
 }
 
@@ -186,7 +193,7 @@ class LiftReader {
         if (Named(child, "sense"))
           ForEachElement(child, [&](const xmlNode* part) {
             if (Named(part, "definition")) CountForms(part, texts);
-            else if (Named(part, "gloss")) texts.Count(Attribute(part, "lang"));
+            else if (Named(part, "gloss")) texts.Add(Attribute(part, "lang"));
           });
       });
     });
@@ -194,30 +201,35 @@ class LiftReader {
     if (meta_lang_.empty()) meta_lang_ = texts.Most();
   }
 
-  // How many times each language occurs, in the order first seen.
+  // How many times each language occurs, told apart without regard to
+  // case; the first seen wins among equals.
   struct Tally {
-    std::vector<std::pair<std::string, std::size_t>> counts;
-    void Count(const std::string& lang) {
-      for (auto& [name, count] : counts)
-        if (SameAsciiCase(name, lang)) return static_cast<void>(++count);
-      counts.emplace_back(lang, 1);
+    struct Count {
+      std::string lang;  // as first seen
+      std::size_t times = 0, order = 0;
+    };
+    std::map<std::string, Count> counts;  // by the tag in small letters
+    void Add(const std::string& lang) {
+      Count& count = counts[LowerAscii(lang)];
+      if (count.times++ == 0) {
+        count.lang = lang;
+        count.order = counts.size();
+      }
     }
     std::string Most() const {
-      const std::pair<std::string, std::size_t>* most = nullptr;
-      for (const auto& entry : counts)
-        if (most == nullptr || entry.second > most->second) most = &entry;
-      return most != nullptr ? most->first : std::string();
+      const Count* most = nullptr;
+      for (const auto& [key, count] : counts)
+        if (most == nullptr || count.times > most->times || (count.times == most->times && count.order < most->order))
+          most = &count;
+      return most != nullptr ? most->lang : std::string();
     }
   };
   static void CountForms(const xmlNode* multitext, Tally& tally) {
-    std::vector<std::string> seen;  // a language once per multitext
+    std::set<std::string> seen;  // a language once per multitext
     ForEachElement(multitext, [&](const xmlNode* form) {
       if (!Named(form, "form")) return;
       const std::string lang = Attribute(form, "lang");
-      for (const auto& other : seen)
-        if (SameAsciiCase(other, lang)) return;
-      seen.push_back(lang);
-      tally.Count(lang);
+      if (seen.insert(LowerAscii(lang)).second) tally.Add(lang);
     });
   }
 
