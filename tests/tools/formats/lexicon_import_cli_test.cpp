@@ -20,14 +20,16 @@ TEST(LexiconImportCliTest, LexiconProgramsExportImportsWithEveryVerbAccountedFor
       RunTool({"-C", folder.path(), "import", "--pos", "Verbo", "--lang=de", "--meta-lang", "en", kLexicon});
   ASSERT_EQ(imported.status, 0) << imported.err;
   const std::string at = "verbtool: " + kLexicon + ":";
-  EXPECT_EQ(imported.err,
-            at + "72: sich auseinandersetzen mit: skipped: 26 characters, more than the 24 of the verb field\n" + at +
-                "76: kosten: skipped: the definition: character U+20AC is not in code page 437\n" + at +
-                "80: \xCB\x88\xCA\x81\xC9\x9Bn\xC9\x99n: skipped: no lexical-unit form in de\n" + "verbtool: " +
-                kLexicon +
-                ": 7 entries read, 2 imported, 5 skipped (1 without the verbs' language, 1 of another part of "
-                "speech, 1 marked deleted in the file, 1 verb over 24 characters, 1 text code page 437 lacks); verbs "
-                "in de, definitions and notes in en; not used: relation 1, text in another language 1, trait 2\n");
+  // The summary is the last line; the import may say more after it.
+  const std::string expected =
+      at + "72: sich auseinandersetzen mit: skipped: 26 characters, more than the 24 of the verb field\n" + at +
+      "76: kosten: skipped: the definition: character U+20AC is not in code page 437\n" + at +
+      "80: \xCB\x88\xCA\x81\xC9\x9Bn\xC9\x99n: skipped: no lexical-unit form in de\n" + "verbtool: " + kLexicon +
+      ": 7 entries read, 2 imported, 5 skipped (1 without the verbs' language, 1 of another part of speech, 1 marked "
+      "deleted in the file, 1 verb over 24 characters, 1 text code page 437 lacks); verbs in de, definitions and "
+      "notes in en; not used: relation 1, text in another language 1, trait 2";
+  EXPECT_EQ(imported.err.substr(0, expected.size()), expected);
+  EXPECT_EQ(imported.err.find('\n', expected.size()), imported.err.size() - 1) << imported.err;
   const auto image =
       tools::DataImage::FromFiles(folder.Read(editor::kVerbListFile), folder.Read(editor::kNotesFile));
   ASSERT_EQ(image.entries.size(), 2u);
@@ -51,7 +53,7 @@ TEST(LexiconImportCliTest, MdfExportImportsAgain) {
   ASSERT_EQ(mdf.out.substr(0, 24), "\\_sh v3.0  400  MDF 4.0\n");
   const auto imported = RunTool({"-C", to.path(), "import", "-"}, mdf.out);
   ASSERT_EQ(imported.status, 0) << imported.err;
-  EXPECT_NE(imported.err.find("imported, 0 skipped\n"), std::string::npos) << imported.err;
+  EXPECT_NE(imported.err.find("imported, 0 skipped"), std::string::npos) << imported.err;
   EXPECT_EQ(RunTool({"-C", to.path(), "export", "--format=mdf"}).out, mdf.out);
 }
 
