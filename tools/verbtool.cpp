@@ -16,6 +16,7 @@
 #include "tools/commands/merge_command.h"
 #include "tools/commands/stats_command.h"
 #include "tools/formats/export_formats.h"
+#include "tools/model/collation.h"
 #include "tools/model/language_tag.h"
 #include "tools/model/quote_input.h"
 #include "tools/model/tool_error.h"
@@ -58,6 +59,14 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   const CLI::Option* lang = export_command->add_option("--lang", options.export_settings.lang)->check(language_tag);
   const CLI::Option* meta_lang =
       export_command->add_option("--meta-lang", options.export_settings.meta_lang)->check(language_tag);
+  const CLI::Validator collation_locale(
+      [](const std::string& tag) {
+        std::string error;
+        return Collation::Create(tag, error) ? std::string() : error;
+      },
+      "");
+  const CLI::Option* export_collate =
+      export_command->add_option("--collate", options.export_settings.collate)->check(collation_locale);
   CLI::App* import_command = app.add_subcommand("import")->fallthrough();
   import_command->add_flag("-f,--force", options.force);
   import_command->add_option("--pos", options.import_settings.parts_of_speech)->take_all()->allow_extra_args(false);
@@ -74,6 +83,7 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   find_command->add_flag("--no-deleted", options.no_deleted);
   find_command->add_flag("-i,--ignore-case", options.ignore_case);
   find_command->add_flag("--count", options.count);
+  find_command->add_option("--collate", options.export_settings.collate)->check(collation_locale);
   find_command->add_option("--width", options.width)->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
   CLI::Option* find_format = find_command->add_option("--format", options.list_format)
                                  ->check(CLI::IsMember({"table", "tsv", "json"}).description(""));
@@ -129,6 +139,7 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   if (options.format.empty()) options.format = ExportFormats().front().name;
   if ((lang->count() > 0 || meta_lang->count() > 0) && options.format != "lift" && options.format != "html")
     throw UsageError("--lang and --meta-lang are for the lift and html formats");
+  if (export_collate->count() > 0 && options.format != "html") throw UsageError("--collate is for the html format");
 }
 
 FindQuery FindQueryOf(const Verbtool::Options& options) {
@@ -142,6 +153,7 @@ FindQuery FindQueryOf(const Verbtool::Options& options) {
   query.count = options.count;
   query.format = options.list_format;
   query.width = options.width;
+  query.collate = options.export_settings.collate;
   return query;
 }
 
@@ -150,10 +162,10 @@ FindQuery FindQueryOf(const Verbtool::Options& options) {
 std::string Verbtool::HelpText() {
   std::string formats;
   for (const auto& format : ExportFormats()) formats += (formats.empty() ? "" : "|") + std::string(format.name);
-  return "Usage: verbtool [-C DIR] export [--format=" + formats + "]\n"
+  return "Usage: verbtool [-C DIR] export [--format=" + formats + "] [--collate=LOCALE]\n"
          "  or:  verbtool [-C DIR] import [--force] [--pos=VALUE]... [--lang=TAG] [--meta-lang=TAG] FILE\n"
          "  or:  verbtool [-C DIR] check\n"
-         "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|json] [--count]\n"
+         "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|json] [--count] [--collate=LOCALE]\n"
          "  or:  verbtool [-C DIR] stats [--format=text|json]\n"
          "  or:  verbtool [-C DIR] compact [--notes]\n"
          "  or:  verbtool [-C DIR] diff [--format=text|json] [A] [B]\n"
@@ -189,6 +201,9 @@ std::string Verbtool::HelpText() {
          std::string(ExportFormats().front().name) + " is the default)\n"
          "      --lang=TAG       lift and html: the language of the verbs (de)\n"
          "      --meta-lang=TAG  lift and html: the language of definitions and notes (en)\n"
+         "      --collate=LOCALE html and find: entries in the alphabetical order of\n"
+         "                       LOCALE, a BCP 47 tag (de, de-u-co-phonebk); without it\n"
+         "                       the editor's own order (code page 437)\n"
          "  -f, --force          let import replace existing data files\n"
          "      --pos=VALUE      import of LIFT and MDF: only entries with a sense of this\n"
          "                       part of speech (may be given more than once)\n"

@@ -1,5 +1,6 @@
 #include "tools/commands/find_command.h"
 
+#include <memory>
 #include <ostream>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "tools/commands/entry_listing.h"
 #include "tools/commands/flag_spec.h"
 #include "tools/commands/terminal_width.h"
+#include "tools/model/collation.h"
 #include "tools/model/data_folder.h"
 #include "tools/model/folder_source.h"
 #include "tools/model/tool_error.h"
@@ -24,6 +26,13 @@ int RunFind(const std::string& folder, const FindQuery& query, const Cp437Codec&
     if (!filter.flags) throw ToolError("--flags " + error);
   }
   filter.deleted = query.deleted;
+
+  std::unique_ptr<Collation> collation;
+  if (!query.collate.empty()) {
+    std::string error;
+    collation = Collation::Create(query.collate, error);
+    if (!collation) throw ToolError("--collate: " + error);
+  }
 
   console::HostFiles files(folder);
   DataFolder data(files, folder);
@@ -44,6 +53,18 @@ int RunFind(const std::string& folder, const FindQuery& query, const Cp437Codec&
       numbers.push_back(first + k + 1);
     }
   });
+  if (collation) {
+    // Each entry keeps its number in the file.
+    EntryList ordered;
+    std::vector<std::size_t> ordered_numbers;
+    ordered_numbers.reserve(numbers.size());
+    for (const std::size_t pick : collation->Ranking(found.records(), codec)) {
+      ordered.Append(EntrySpan(found[pick].Bytes()));
+      ordered_numbers.push_back(numbers[pick]);
+    }
+    found = std::move(ordered);
+    numbers = std::move(ordered_numbers);
+  }
   if (query.count) {
     out << matches << "\n";
   } else if (query.format == "tsv") {

@@ -17,6 +17,7 @@ struct FindQuery {
   bool count = false;
   std::string format = "table";  // table, tsv or json
   std::size_t width = 0;         // of the table; 0: the terminal's
+  std::string collate;           // the locale whose order the entries take (Collation); empty: the file's
 };
 
 // kExitFindings when nothing matches.  Throws ToolError, for a pattern or

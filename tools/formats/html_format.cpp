@@ -5,9 +5,11 @@
 #include <string_view>
 
 #include "editor/verb_flags.h"
+#include "tools/model/collation.h"
 #include "tools/model/dictionary_order.h"
 #include "tools/model/output_buffer.h"
 #include "tools/model/reader_text.h"
+#include "tools/model/tool_error.h"
 
 namespace tools {
 namespace {
@@ -91,7 +93,13 @@ void WriteHead(OutputBuffer& buffer, std::size_t shown) {
 
 void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out) {
-  const EntryList entries = ExitPassOrder(source.ReadAllEntries());
+  EntryList entries = ExitPassOrder(source.ReadAllEntries());
+  if (!settings.collate.empty()) {
+    std::string error;
+    const auto collation = Collation::Create(settings.collate, error);
+    if (!collation) throw ToolError("--collate: " + error);
+    entries = collation->Order(entries, codec);
+  }
   std::size_t shown = 0;
   for (const EntryView record : entries.records())
     if (IsReadersEntry(record)) ++shown;

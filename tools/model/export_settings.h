@@ -1,15 +1,23 @@
 #pragma once
 // What the command line tells an export writer beyond the data.
 #include <string>
+#include <utility>
 
 namespace tools {
 
 struct ExportSettings {
+  // The languages, the options of the other forms set by name.
+  ExportSettings(std::string verbs_lang = "de", std::string definitions_lang = "en")
+      : lang(std::move(verbs_lang)), meta_lang(std::move(definitions_lang)) {}
+
   // Language tags (IsLanguageTag) for the formats that carry them: the
   // language of the verbs, and the language that describes them (in
   // lexicography, the metalanguage: definitions and notes).
-  std::string lang = "de";
-  std::string meta_lang = "en";
+  std::string lang;
+  std::string meta_lang;
+  // For the formats people read (html): the BCP 47 tag of the locale whose
+  // alphabetical order the entries take (Collation); empty: the editor's.
+  std::string collate;
 };
 
 }  // namespace tools

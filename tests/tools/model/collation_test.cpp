@@ -1,0 +1,181 @@
+// The alphabetical orders of languages through ICU: German in both of its
+// DIN 5007 forms, French, Spanish; the tags refused; find and the HTML page
+// in that order with --collate and in the file's order without it.
+#include "tools/model/collation.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "common/temp_folder.h"
+#include "tests/tools/format_fixture.h"
+#include "tests/tools/tool_fixture.h"
+#include "tools/model/cp437_codec.h"
+#include "tools/model/reader_text.h"
+
+namespace {
+
+using testing_support::TempFolder;
+using tools_test::Entry;
+using tools_test::Image;
+using tools_test::RunTool;
+using tools_test::WriteFiles;
+
+// Code page 437 spellings of the letters used below.
+std::string Cp437(const std::string& utf8) {
+  std::string error;
+  const auto bytes = tools::Cp437Codec().FromUtf8(utf8, error);
+  EXPECT_TRUE(bytes) << error;
+  return bytes.value_or("");
+}
+
+std::vector<std::string> Sorted(const tools::Collation& collation, std::vector<std::string> words) {
+  const tools::Cp437Codec codec;
+  std::vector<editor::VerbRecord> records;
+  for (const auto& word : words) records.push_back(Entry(Cp437(word), 0, 0, 0, ""));
+  const tools::EntryList ordered = collation.Order(tools::EntryList::FromRecords(records), codec);
+  std::vector<std::string> out;
+  for (const auto record : ordered.records()) out.push_back(codec.ToUtf8(tools::ReaderBytes(record.Verb())));
+  return out;
+}
+
+TEST(CollationTest, OrdersAsTheLanguageDoes) {
+  struct Case {
+    const char* tag;
+    std::vector<std::string> expected;  // given reversed, expected in this order
+  };
+  const Case cases[] = {
+      // DIN 5007-1: an umlaut is its vowel, ß is ss; capitals among the small letters.
+      {"de", {"ärgern", "dämpfen", "dünsten", "gähnen", "grinsen", "Maß", "Masse", "Muffel", "Müller", "ölen",
+              "Ostern", "Übel", "umarmen", "zählen"}},
+      // DIN 5007-2 (the phone book): ä is ae, ö oe, ü ue.
+      {"de-u-co-phonebk", {"Bär", "Bahn", "Müller", "Muffel", "ölen", "Ofen"}},
+      {"de", {"Bahn", "Bär", "Muffel", "Müller", "Ofen", "ölen"}},
+      // French: accents weigh after the letters, read from the start.
+      {"fr", {"cote", "coté", "côte", "côté", "élever", "encore"}},
+      // Spanish: ñ is a letter of its own after n; elsewhere n with a mark.
+      {"es", {"nube", "nuez", "ñandú", "ñu", "oro"}},
+      {"de", {"ñandú", "ñu", "nube", "nuez", "oro"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    std::string error;
+    const auto collation = tools::Collation::Create(c.tag, error);
+    ASSERT_TRUE(collation) << error;
+    std::vector<std::string> reversed(c.expected.rbegin(), c.expected.rend());
+    EXPECT_EQ(Sorted(*collation, reversed), c.expected);
+    // Whatever order they come in.
+    std::vector<std::string> rotated = c.expected;
+    std::rotate(rotated.begin(), rotated.begin() + 2, rotated.end());
+    EXPECT_EQ(Sorted(*collation, rotated), c.expected);
+  }
+}
+
+TEST(CollationTest, BlankVerbsGoLastAndEqualVerbsKeepTheirOrder) {
+  std::string error;
+  const auto collation = tools::Collation::Create("de", error);
+  ASSERT_TRUE(collation) << error;
+  const tools::Cp437Codec codec;
+  const tools::EntryList list = tools::EntryList::FromRecords(
+      {Entry("", 0, 0, 0, "blank"), Entry("sein", 0, 0, 0, "first"), Entry("  ", 0, 0, 0, "blank too"),
+       Entry("Abend", 0, 0, 0, ""), Entry(" sein ", 0, 0, 0, "second")},
+      "tail");
+  const tools::EntryList ordered = collation->Order(list, codec);
+  std::vector<std::string> definitions;
+  for (const auto record : ordered.records()) definitions.push_back(std::string(tools::ReaderBytes(record.Definition())));
+  EXPECT_EQ(definitions, (std::vector<std::string>{"", "first", "second", "blank", "blank too"}));
+  EXPECT_EQ(ordered.tail(), "tail");
+}
+
+TEST(CollationTest, RefusesTagsWithoutAnOrderNamingThem) {
+  for (const char* tag : {"", "xx", "qqq", "de-", "de--AT", "de-u-co-nosuch", "en-u-co-phonebk", "12", "de_DE"}) {
+    SCOPED_TRACE(tag);
+    std::string error;
+    EXPECT_FALSE(tools::Collation::Create(tag, error));
+    EXPECT_NE(error.find(std::string("\"") + tag + "\""), std::string::npos) << error;
+  }
+  for (const char* tag : {"de", "de-AT", "de-u-co-phonebk", "fr-CA", "es", "sv", "en"}) {
+    std::string error;
+    EXPECT_TRUE(tools::Collation::Create(tag, error)) << tag << ": " << error;
+  }
+}
+
+class CollateOptionTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    WriteFiles(folder_, Image({Entry(Cp437("grinsen"), 0, 0, 0, "to grin"), Entry(Cp437("gähnen"), 0, 0, 0, "to yawn"),
+                               Entry(Cp437("dünsten"), 0, 0, 0, "to steam"), Entry(Cp437("dämpfen"), 0, 0, 0, "to damp"),
+                               Entry(Cp437("~eg"), 0, 0, 0, "deleted"), Entry("", 0, 0, 0, "")},
+                              ""));
+  }
+  TempFolder folder_;
+};
+
+TEST_F(CollateOptionTest, FindListsInTheLocalesOrderEachWithItsNumber) {
+  const auto plain = RunTool({"-C", folder_.path(), "find", "--no-deleted", "--verb", ".", "--format", "tsv"});
+  const auto collated =
+      RunTool({"-C", folder_.path(), "find", "--no-deleted", "--verb", ".", "--format", "tsv", "--collate", "de"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(collated.status, 0) << collated.err;
+  EXPECT_NE(collated.out, plain.out);
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+      out.push_back(text.substr(start, end - start));
+    return out;
+  };
+  const std::vector<std::string> got = lines(collated.out);
+  ASSERT_EQ(got.size(), lines(plain.out).size());
+  // The same lines, numbers and all, in German order.
+  std::vector<std::string> plain_lines = lines(plain.out), collated_lines = got;
+  std::sort(plain_lines.begin() + 1, plain_lines.end());
+  std::sort(collated_lines.begin() + 1, collated_lines.end());
+  EXPECT_EQ(plain_lines, collated_lines);
+  std::string order;
+  for (std::size_t i = 1; i < got.size(); ++i) order += got[i].substr(0, got[i].find('\t')) + " ";
+  EXPECT_EQ(order, "4 3 2 1 ");
+}
+
+TEST_F(CollateOptionTest, TheHtmlPageTakesTheOrderAndIsUnchangedWithoutIt) {
+  const auto plain = RunTool({"-C", folder_.path(), "export", "--format", "html"});
+  const auto collated = RunTool({"-C", folder_.path(), "export", "--format", "html", "--collate", "de"});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  ASSERT_EQ(collated.status, 0) << collated.err;
+  const auto positions = [](const std::string& page) {
+    std::vector<std::size_t> at;
+    for (const char* word : {"d\xC3\xA4mpfen", "d\xC3\xBCnsten", "g\xC3\xA4hnen", "grinsen"}) at.push_back(page.find(word));
+    return at;
+  };
+  const auto german = positions(collated.out);
+  EXPECT_TRUE(std::is_sorted(german.begin(), german.end()));
+  EXPECT_EQ(std::count(german.begin(), german.end(), std::string::npos), 0);
+  EXPECT_FALSE(std::is_sorted(positions(plain.out).begin(), positions(plain.out).end()));
+  EXPECT_EQ(collated.out.find("deleted"), std::string::npos);
+  // Without --collate, the page of the exit pass's order, byte for byte.
+  tools::DataImage image;
+  image.entries = {Entry(Cp437("grinsen"), 0, 0, 0, "to grin"), Entry(Cp437("gähnen"), 0, 0, 0, "to yawn"),
+                   Entry(Cp437("dünsten"), 0, 0, 0, "to steam"), Entry(Cp437("dämpfen"), 0, 0, 0, "to damp"),
+                   Entry(Cp437("~eg"), 0, 0, 0, "deleted"), Entry("", 0, 0, 0, "")};
+  EXPECT_EQ(plain.out, tools_test::Exported("html", image));
+}
+
+TEST_F(CollateOptionTest, AnUnknownLocaleIsAUsageErrorNamingIt) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"export", "--format", "html", "--collate", "xx-u-co-nosuch"},
+        std::vector<std::string>{"find", "--collate", "xx-u-co-nosuch"}}) {
+    std::vector<std::string> full = {"-C", folder_.path()};
+    full.insert(full.end(), args.begin(), args.end());
+    const auto result = RunTool(full);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("\"xx-u-co-nosuch\""), std::string::npos) << result.err;
+    EXPECT_TRUE(result.out.empty());
+  }
+  const auto tsv = RunTool({"-C", folder_.path(), "export", "--format", "tsv", "--collate", "de"});
+  EXPECT_EQ(tsv.status, 2);
+  EXPECT_NE(tsv.err.find("--collate is for the html format"), std::string::npos) << tsv.err;
+}
+
+}  // namespace

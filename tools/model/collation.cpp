@@ -1,0 +1,110 @@
+#include "tools/model/collation.h"
+
+#include <unicode/coll.h>
+#include <unicode/locid.h>
+#include <unicode/strenum.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <vector>
+
+#include "tools/model/quote_input.h"
+#include "tools/model/reader_text.h"
+
+namespace tools {
+namespace {
+
+bool KnownLanguage(const char* language) {
+  if (language == nullptr || *language == '\0') return false;
+  for (const char* const* known = icu::Locale::getISOLanguages(); *known != nullptr; ++known)
+    if (std::strcmp(*known, language) == 0) return true;
+  return false;
+}
+
+// The collation a tag asks for by -u-co- must be one of the language's:
+// ICU would quietly take its standard one instead.
+bool KnownCollation(const icu::Locale& locale, const std::string& collation) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::StringEnumeration> values(
+      icu::Collator::getKeywordValuesForLocale("collation", locale, false, status));
+  if (U_FAILURE(status) || !values) return false;
+  while (const char* value = values->next(nullptr, status)) {
+    if (U_FAILURE(status)) return false;
+    if (collation == value) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+struct Collation::Collator {
+  std::unique_ptr<icu::Collator> icu;
+};
+
+Collation::Collation(std::unique_ptr<Collator> collator) : collator_(std::move(collator)) {}
+Collation::~Collation() = default;
+
+std::unique_ptr<Collation> Collation::Create(std::string_view tag, std::string& error) {
+  error = QuoteInput(std::string(tag)) + " is not a locale whose order is known (such as de or de-u-co-phonebk)";
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Locale locale = icu::Locale::forLanguageTag(icu::StringPiece(tag.data(), static_cast<int32_t>(tag.size())), status);
+  if (U_FAILURE(status) || locale.isBogus() || !KnownLanguage(locale.getLanguage())) return nullptr;
+  std::string collation;
+  {
+    UErrorCode keyword_status = U_ZERO_ERROR;
+    icu::StringByteSink<std::string> sink(&collation);
+    locale.getKeywordValue("collation", sink, keyword_status);
+    if (U_FAILURE(keyword_status)) return nullptr;
+  }
+  if (!collation.empty() && !KnownCollation(locale, collation)) return nullptr;
+  std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
+  if (U_FAILURE(status) || !collator) return nullptr;
+  error.clear();
+  return std::unique_ptr<Collation>(new Collation(std::make_unique<Collator>(Collator{std::move(collator)})));
+}
+
+std::string Collation::SortKey(std::string_view bytes, const Cp437Codec& codec) const {
+  icu::UnicodeString text;
+  for (const char byte : ReaderBytes(bytes)) {
+    const char32_t code_point = codec.CodePoint(static_cast<uint8_t>(byte));
+    text.append(static_cast<UChar32>(code_point == 0 ? U' ' : code_point));  // byte 0 shows as a blank
+  }
+  std::string key(64, '\0');
+  for (;;) {
+    const int32_t size = collator_->icu->getSortKey(text, reinterpret_cast<uint8_t*>(key.data()),
+                                               static_cast<int32_t>(key.size()));
+    if (size <= 0) return {};
+    if (static_cast<std::size_t>(size) <= key.size()) {
+      key.resize(static_cast<std::size_t>(size) - 1);  // without the terminating 0
+      return key;
+    }
+    key.resize(static_cast<std::size_t>(size));
+  }
+}
+
+std::vector<std::size_t> Collation::Ranking(EntrySpan records, const Cp437Codec& codec) const {
+  std::vector<std::string> keys;
+  keys.reserve(records.size());
+  for (const EntryView record : records) keys.push_back(SortKey(record.Verb(), codec));
+  std::vector<std::size_t> picks(records.size());
+  std::iota(picks.begin(), picks.end(), std::size_t{0});
+  std::stable_sort(picks.begin(), picks.end(), [&](std::size_t a, std::size_t b) {
+    const bool blank_a = IsBlankField(records[a].Verb()), blank_b = IsBlankField(records[b].Verb());
+    if (blank_a != blank_b) return blank_b;
+    return keys[a] < keys[b];
+  });
+  return picks;
+}
+
+EntryList Collation::Order(const EntryList& entries, const Cp437Codec& codec) const {
+  const EntrySpan records = entries.records();
+  std::string order;
+  order.reserve(records.size() * EntryView::kSize + entries.tail().size());
+  for (const std::size_t pick : Ranking(records, codec)) order += records[pick].Bytes();
+  order += entries.tail();
+  return EntryList(std::move(order));
+}
+
+}  // namespace tools

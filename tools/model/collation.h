@@ -1,0 +1,40 @@
+#pragma once
+// The alphabetical order of a language, for what people read (the HTML page,
+// find's listing): ICU's collator for a BCP 47 tag, over the glyphs that the
+// bytes of the data files stand for.  The data files themselves keep the
+// editor's own order, which its lookup depends on.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tools/model/cp437_codec.h"
+#include "tools/model/entry_list.h"
+
+namespace tools {
+
+class Collation {
+ public:
+  // nullptr with `error` set when `tag` is not a well-formed tag of a
+  // language ICU knows, or names a collation the language does not have.
+  static std::unique_ptr<Collation> Create(std::string_view tag, std::string& error);
+  ~Collation();
+  Collation(const Collation&) = delete;
+  Collation& operator=(const Collation&) = delete;
+
+  // A key whose byte order is the language's order of the text: the glyphs
+  // of `bytes` without the blanks around them.
+  std::string SortKey(std::string_view bytes, const Cp437Codec& codec) const;
+  // The positions of `records` in the order of their verbs; entries of equal verbs, and those
+  // whose verb is blank (last), keep the order they came in.
+  std::vector<std::size_t> Ranking(EntrySpan records, const Cp437Codec& codec) const;
+  // The entries so ordered (and what trails them kept behind them).
+  EntryList Order(const EntryList& entries, const Cp437Codec& codec) const;
+
+ private:
+  struct Collator;  // ICU's, kept out of this header
+  explicit Collation(std::unique_ptr<Collator> collator);
+  std::unique_ptr<Collator> collator_;
+};
+
+}  // namespace tools
