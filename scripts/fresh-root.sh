@@ -50,10 +50,11 @@ make deb
 bash scripts/ensure-deps.sh autopkgtest
 echo "== autopkgtest (at ${SECONDS}s in the root)"
 cd build-deb
-# Its full log only when it fails (apt's output for the test's packages
-# and each test's own).
-if ! autopkgtest -q --output-dir=autopkgtest verbed_*.deb verbed_*.dsc -- null; then
-  cat autopkgtest/log
+# Its whole output (apt's for the test's packages among it) only when it
+# fails; otherwise the test's own lines and the verdict.
+rm -rf autopkgtest
+if ! autopkgtest --output-dir=autopkgtest verbed_*.deb verbed_*.dsc -- null >autopkgtest.log 2>&1; then
+  cat autopkgtest.log
   exit 1
 fi
 cat autopkgtest/e2e-stdout autopkgtest/summary
