@@ -51,6 +51,8 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   CLI::App* export_command = app.add_subcommand("export")->fallthrough();
   export_command->add_option("--format", options.format)
       ->check(CLI::IsMember(format_names).description(""));
+  const CLI::Option* layout = export_command->add_option("--layout", options.layout)
+                                  ->check(CLI::IsMember({"entries", "dump"}).description(""));
   const CLI::Validator language_tag(
       [](const std::string& tag) {
         return IsLanguageTag(tag) ? std::string() : QuoteInput(tag) + " is not a language tag (such as de or en-GB)";
@@ -86,7 +88,7 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   find_command->add_option("--collate", options.export_settings.collate)->check(collation_locale);
   find_command->add_option("--width", options.width)->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
   CLI::Option* find_format = find_command->add_option("--format", options.list_format)
-                                 ->check(CLI::IsMember({"table", "tsv", "json"}).description(""));
+                                 ->check(CLI::IsMember({"table", "tsv", "csv", "json"}).description(""));
   CLI::App* stats_command = app.add_subcommand("stats")->fallthrough();
   CLI::Option* stats_format =
       stats_command->add_option("--format", options.list_format)->check(CLI::IsMember({"text", "json"}).description(""));
@@ -140,6 +142,8 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   if ((lang->count() > 0 || meta_lang->count() > 0) && options.format != "lift" && options.format != "html")
     throw UsageError("--lang and --meta-lang are for the lift and html formats");
   if (export_collate->count() > 0 && options.format != "html") throw UsageError("--collate is for the html format");
+  if (layout->count() > 0 && FindExportFormat(options.format, "entries") == FindExportFormat(options.format, "dump"))
+    throw UsageError("--layout is for the tsv, json and csv formats");
 }
 
 FindQuery FindQueryOf(const Verbtool::Options& options) {
@@ -161,11 +165,13 @@ FindQuery FindQueryOf(const Verbtool::Options& options) {
 
 std::string Verbtool::HelpText() {
   std::string formats;
-  for (const auto& format : ExportFormats()) formats += (formats.empty() ? "" : "|") + std::string(format.name);
-  return "Usage: verbtool [-C DIR] export [--format=" + formats + "] [--collate=LOCALE]\n"
+  for (const auto& format : ExportFormats())
+    if (format.layout != "entries") formats += (formats.empty() ? "" : "|") + std::string(format.name);
+  return "Usage: verbtool [-C DIR] export [--format=" + formats + "] [--layout=entries|dump]\n"
+         "                               [--collate=LOCALE]\n"
          "  or:  verbtool [-C DIR] import [--force] [--pos=VALUE]... [--lang=TAG] [--meta-lang=TAG] FILE\n"
          "  or:  verbtool [-C DIR] check\n"
-         "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|json] [--count] [--collate=LOCALE]\n"
+         "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|csv|json] [--count] [--collate=LOCALE]\n"
          "  or:  verbtool [-C DIR] stats [--format=text|json]\n"
          "  or:  verbtool [-C DIR] compact [--notes]\n"
          "  or:  verbtool [-C DIR] diff [--format=text|json] [A] [B]\n"
@@ -199,6 +205,11 @@ std::string Verbtool::HelpText() {
          "                       the current folder)\n"
          "      --format=FORMAT  export as " + ExportFormatNames(" or ") + " (" +
          std::string(ExportFormats().front().name) + " is the default)\n"
+         "      --layout=LAYOUT  tsv, json and csv: entries, one row per entry with the\n"
+         "                       columns verb, flags, definition and note, to edit and\n"
+         "                       import again (csv's default); or dump, both data files\n"
+         "                       byte for byte, for backups and exact restores (tsv's\n"
+         "                       and json's default)\n"
          "      --lang=TAG       lift and html: the language of the verbs (de)\n"
          "      --meta-lang=TAG  lift and html: the language of definitions and notes (en)\n"
          "      --collate=LOCALE html and find: entries in the alphabetical order of\n"
@@ -261,7 +272,7 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
 
   try {
     if (options.command == "export")
-      return RunExport(options.folder, *FindExportFormat(options.format), options.export_settings, codec_, out);
+      return RunExport(options.folder, *FindExportFormat(options.format, options.layout), options.export_settings, codec_, out);
     if (options.command == "import")
       return RunImport(options.folder, options.operands[0], options.force, codec_, in, err, options.import_settings);
     if (options.command == "compact") return RunCompact(options.folder, options.notes, out);

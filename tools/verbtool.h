@@ -25,6 +25,7 @@ class Verbtool {
     std::string folder = ".";
     std::string command;
     std::string format;  // export
+    std::string layout;  // export: dump or entries; empty: the format's own
     ExportSettings export_settings;
     bool force = false;  // import
     ImportSettings import_settings;  // import of LIFT and MDF
@@ -33,7 +34,7 @@ class Verbtool {
     std::string verb_pattern, text_pattern, flags;
     bool has_verb = false, has_text = false, has_flags = false;
     bool deleted = false, no_deleted = false, ignore_case = false, count = false;
-    std::string list_format = "table";  // find: table, tsv or json; stats: text or json
+    std::string list_format = "table";  // find: table, tsv, csv or json; stats: text or json
     std::size_t width = 0;              // 0: the terminal's
     std::vector<std::string> operands;
     std::string out_folder;  // merge -o

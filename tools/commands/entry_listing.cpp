@@ -5,7 +5,6 @@
 #include <string>
 #include <string_view>
 
-#include "tools/model/escaped_text.h"
 #include "tools/model/flag_letters.h"
 #include "tools/model/json_text.h"
 #include "tools/model/output_buffer.h"
@@ -123,34 +122,6 @@ void WriteEntryTable(const ExportSource& source, EntrySpan entries, const std::v
     const std::string_view number_text(digits, static_cast<std::size_t>(PutNumber(digits, numbers[i]) - digits));
     const std::string_view flag_text(flags, static_cast<std::size_t>(letters.Write(flags, e.Flags()) - flags));
     write({number_text, Unpadded(e.Verb()), flag_text, Unpadded(e.Definition()), source.NoteOf(e, scratch)});
-  }
-  buffer.Flush();
-}
-
-void WriteEntryTsv(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
-                   std::ostream& out) {
-  const GlyphTable glyphs = TsvGlyphs(codec);
-  const FlagLetterTable letters;
-  std::string scratch;
-  OutputBuffer buffer(out);
-  buffer.Append("#entry\tverb\tletters\tflags\tdefinition\tnote\n");
-  for (std::size_t i = 0; i < numbers.size(); ++i) {
-    const EntryView e = entries[i];
-    const std::string_view note = source.NoteOf(e, scratch);
-    char* at = buffer.Reserve(kFixedRoom + note.size() * GlyphTable::kRoomPerByte);
-    at = PutNumber(at, numbers[i]);
-    *at++ = '\t';
-    at = WriteTsvText(at, e.Verb(), glyphs, TrailingBlanks::kDrop);
-    *at++ = '\t';
-    at = letters.Write(at, e.Flags());
-    *at++ = '\t';
-    at = PutNumber(at, e.Flags());
-    *at++ = '\t';
-    at = WriteTsvText(at, e.Definition(), glyphs, TrailingBlanks::kDrop);
-    *at++ = '\t';
-    at = WriteTsvText(at, note, glyphs, TrailingBlanks::kEscape);
-    *at++ = '\n';
-    buffer.Commit(at);
   }
   buffer.Flush();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The entries that `verbtool find` prints: a table cut to the terminal's
-// width for people, tsv or json for scripts.
+// width for people, json for scripts (tsv and csv are the formats' entries
+// layout).
 #include <cstddef>
 #include <iosfwd>
 #include <vector>
@@ -18,9 +19,6 @@ namespace tools {
 // Byte 0 is shown as a blank, as the editor shows it.
 void WriteEntryTable(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, std::size_t width,
                      const Cp437Codec& codec, std::ostream& out);
-// One line per entry with the tsv form's escapes.
-void WriteEntryTsv(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
-                   std::ostream& out);
 // A JSON array of entry objects.
 void WriteEntryJson(const ExportSource& source, EntrySpan entries, const std::vector<std::size_t>& numbers, const Cp437Codec& codec,
                     std::ostream& out);

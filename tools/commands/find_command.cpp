@@ -9,6 +9,8 @@
 #include "tools/commands/entry_listing.h"
 #include "tools/commands/flag_spec.h"
 #include "tools/commands/terminal_width.h"
+#include "tools/formats/entries_csv_format.h"
+#include "tools/formats/entries_tsv_format.h"
 #include "tools/model/collation.h"
 #include "tools/model/data_folder.h"
 #include "tools/model/folder_source.h"
@@ -68,7 +70,9 @@ int RunFind(const std::string& folder, const FindQuery& query, const Cp437Codec&
   if (query.count) {
     out << matches << "\n";
   } else if (query.format == "tsv") {
-    WriteEntryTsv(source, found.records(), numbers, codec, out);
+    WriteEntriesTsvList(source, found.records(), codec, out);
+  } else if (query.format == "csv") {
+    WriteEntriesCsvList(source, found.records(), codec, out);
   } else if (query.format == "json") {
     WriteEntryJson(source, found.records(), numbers, codec, out);
   } else if (!numbers.empty()) {

@@ -1,6 +1,7 @@
 #pragma once
 // `verbtool find`: the entries of a folder that pass every filter given, as
-// a table, tsv or json, or only how many they are.
+// a table, tsv or csv in the entries layout that import takes, json, or
+// only how many they are.
 #include <cstddef>
 #include <iosfwd>
 #include <optional>
@@ -15,7 +16,7 @@ struct FindQuery {
   std::optional<bool> deleted;                   // only marked entries, or only unmarked ones
   bool ignore_case = false;
   bool count = false;
-  std::string format = "table";  // table, tsv or json
+  std::string format = "table";  // table, tsv, csv (the entries layout, to import) or json
   std::size_t width = 0;         // of the table; 0: the terminal's
   std::string collate;           // the locale whose order the entries take (Collation); empty: the file's
 };

@@ -14,6 +14,7 @@
 #include "console/host_files.h"
 #include "editor/data_files.h"
 #include "tools/formats/export_formats.h"
+#include "tools/model/entries_image.h"
 #include "tools/model/data_folder.h"
 #include "tools/model/import_builder.h"
 #include "tools/model/pair_writer.h"
@@ -90,7 +91,9 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
                     (languages ? "--lang or --meta-lang" : "--pos") + " (" +
                     (languages ? "LIFT files do" : "LIFT and MDF files do") + ")");
   ImportDocument document = format.read(text, codec, settings);
-  const DataImage image = BuildImage(document);
+  std::vector<ImportIssue> warnings;
+  const bool entries = format.layout == "entries";
+  const DataImage image = entries ? BuildEntriesImage(document, warnings) : BuildImage(document);
   if (!document.issues.empty()) {
     std::stable_sort(document.issues.begin(), document.issues.end(),
                      [](const ImportIssue& a, const ImportIssue& b) { return a.line < b.line; });
@@ -116,21 +119,40 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
   MakeMissingFolder(folder);
   console::HostFiles files(folder);
   DataFolder data(files, folder);
-  ImportInto(files, data, image, force, err);
+  const std::string backups = ImportInto(files, data, image, force, err);
   // Every entry left out is named, however many.
   for (const auto& skip : document.skipped)
     err << kProgram << ": " << shown << ":" << skip.line << ": " << skip.field << ": skipped: " << skip.message << "\n";
-  if (!document.summary.empty()) err << kProgram << ": " << shown << ": " << document.summary << "\n";
+  for (const auto& warning : warnings)
+    err << kProgram << ": " << shown << ":" << warning.line << ": " << warning.field << ": warning: " << warning.message
+        << "\n";
+  std::string summary = document.summary;
+  if (summary.empty()) {
+    const std::size_t count = image.entries.size();
+    summary = std::to_string(count) + (count == 1 ? " entry" : " entries") + " written";
+    if (entries) summary += ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings");
+  }
+  if (!backups.empty()) summary += "; the old pair kept as " + backups;
+  err << kProgram << ": " << shown << ": " << summary << "\n";
   return kExitOk;
 }
 
-void ImportInto(console::HostFiles& files, DataFolder& folder, const DataImage& image, bool force, std::ostream& err) {
+std::string ImportInto(console::HostFiles& files, DataFolder& folder, const DataImage& image, bool force,
+                       std::ostream& err) {
   folder.LockForWriting();
   PairWriter writer(files, folder);
   const std::string recovered = DescribeRecovery(writer.Recover(), folder);
   if (!recovered.empty()) err << kProgram << ": " << recovered;
-  if (force) writer.Replace(writer.ReadPair(), image.VerbListBytes(), image.notes, JournalWriter::kImport);
-  else writer.Create(image.VerbListBytes(), image.notes);
+  if (!force) {
+    writer.Create(image.VerbListBytes(), image.notes);
+    return {};
+  }
+  const FilePair now = writer.ReadPair();
+  writer.Replace(now, image.VerbListBytes(), image.notes, JournalWriter::kImport);
+  std::string backups;
+  if (now.list) backups = folder.Shown(kListBackup);
+  if (now.notes) backups += (backups.empty() ? "" : " and ") + folder.Shown(kNotesBackup);
+  return backups;
 }
 
 }  // namespace tools

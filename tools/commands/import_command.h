@@ -25,7 +25,10 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
 // The writing half, once the input is read: takes the folder's lock, ends
 // the work of an interrupted writer (saying so on `err`), then writes
 // `image` as a new pair (PairWriter::Create) or, with `force`, in place of
-// the pair there (PairWriter::Replace).  Throws ToolError.
-void ImportInto(console::HostFiles& files, DataFolder& folder, const DataImage& image, bool force, std::ostream& err);
+// the pair there (PairWriter::Replace).  Returns the names of the .bak
+// files the old pair was kept as ("" when nothing was there).  Throws
+// ToolError.
+std::string ImportInto(console::HostFiles& files, DataFolder& folder, const DataImage& image, bool force,
+                       std::ostream& err);
 
 }  // namespace tools

@@ -31,16 +31,21 @@ struct ExportFormat {
   // import file is in this format whatever its text; empty for none.
   std::string_view extension = {};
   std::string_view other_extension = {};
+  // "dump" for the two files whole, "entries" for one row per entry
+  // (tools/model/entries_layout.h); empty for the formats with one layout.
+  std::string_view layout = {};
 };
 
-// Every format, the default (tsv) first.
+// Every format and layout, the default (tsv) first; a format's default
+// layout is its first row.
 std::span<const ExportFormat> ExportFormats();
-// nullptr for an unknown name.
-const ExportFormat* FindExportFormat(std::string_view name);
+// nullptr for an unknown name.  A format of two layouts is given in
+// `layout` ("dump" or "entries"); empty: its default layout.
+const ExportFormat* FindExportFormat(std::string_view name, std::string_view layout = "dump");
 // The reader an import file is read with: the format whose extension the
 // name ends in, or else the format its text looks like.
 const ExportFormat& ImportFormatOf(std::string_view path, std::string_view text);
-// "tsv, json or ..." for messages and help.
+// "tsv, json or ..." for messages and help, each format once.
 std::string ExportFormatNames(std::string_view last_separator);
 
 }  // namespace tools

@@ -68,12 +68,12 @@ tools::DataImage FindFixture() {
                "Perfekt mit sein.\x8E" "rger: Zorn");
 }
 
-std::vector<std::size_t> Numbers(const std::string& tsv) {
+// The entry numbers of find's json listing.
+std::vector<std::size_t> Numbers(const std::string& json) {
   std::vector<std::size_t> out;
-  std::istringstream lines(tsv);
-  std::string line;
-  while (std::getline(lines, line))
-    if (!line.empty() && line[0] != '#') out.push_back(std::stoul(line.substr(0, line.find('\t'))));
+  constexpr std::string_view kKey = "{\"entry\":";
+  for (std::size_t at = json.find(kKey); at != std::string::npos; at = json.find(kKey, at + 1))
+    out.push_back(std::stoul(json.substr(at + kKey.size())));
   return out;
 }
 
@@ -113,7 +113,7 @@ TEST(FindTest, EveryFilterAndTheirCombinations) {
     std::string shown;
     for (const auto& a : c.args) shown += " " + a;
     SCOPED_TRACE(shown);
-    std::vector<std::string> args = {"-C", folder.path(), "find", "--format=tsv"};
+    std::vector<std::string> args = {"-C", folder.path(), "find", "--format=json"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const auto result = RunTool(args);
     EXPECT_EQ(result.status, c.want.empty() ? 1 : 0) << result.err;

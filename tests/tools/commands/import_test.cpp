@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
     Json, ImportErrorTest,
     ::testing::Values(
         BadInput{"not_closed", "{\n  \"entries\": [\n", "3: not valid JSON"},
-        BadInput{"top_array", "[1]\n", "1: an object expected"},
+        BadInput{"top_array", "[1]\n", "1: an entry object expected"},
         BadInput{"unknown_member", "{\n\"entries\": [],\n\"extra\": 1}\n", "3: unknown member"},
         BadInput{"verb_type", "{\"entries\": [\n{\"verb\": 5}]}\n", "2: verb: a string expected"},
         BadInput{"flags_text", "{\"entries\": [{\"verb\": \"a\"},\n{\"flags\": \"x\"}]}\n", "2: flags:"},

@@ -57,7 +57,7 @@ with tempfile.TemporaryDirectory() as folder:
     with open(os.path.join(folder, "Verbnote.vrb"), "wb") as f:
         f.write(NOTES)
 
-    exported = run("-C", folder, "export", "--format=csv")
+    exported = run("-C", folder, "export", "--format=csv", "--layout=dump")
     check(exported.returncode == 0, "export exits 0: " + exported.stderr.decode(errors="replace"))
     text = exported.stdout.decode("utf-8-sig")
     rows = list(csv.reader(io.StringIO(text, newline="")))

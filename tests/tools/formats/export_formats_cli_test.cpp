@@ -16,7 +16,7 @@ using tools_test::RunTool;
 TEST(ExportFormatsCliTest, CsvComesBackThroughImportByteForByte) {
   TempFolder original;
   tools_test::WriteFiles(original, tools_test::AwkwardImage());
-  const auto exported = RunTool({"-C", original.path(), "export", "--format=csv"});
+  const auto exported = RunTool({"-C", original.path(), "export", "--format=csv", "--layout=dump"});
   ASSERT_EQ(exported.status, 0) << exported.err;
   // By name even when the header is not first; by content under any name
   // and on standard input.

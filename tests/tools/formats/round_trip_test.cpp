@@ -96,7 +96,7 @@ TEST_P(RoundTripTest, ImportOfExportGivesBackBothFiles) {
     TempFolder through_stdin;
     tools_test::WriteFiles(original, fixture.image);
 
-    const auto exported = RunTool({"-C", original.path(), "export", "--format=" + format});
+    const auto exported = RunTool({"-C", original.path(), "export", "--format=" + format, "--layout=dump"});
     ASSERT_EQ(exported.status, 0) << exported.err;
     original.Write("export.txt", exported.out);
 
@@ -118,7 +118,7 @@ TEST_P(RoundTripTest, ExportHoldsNoRawControlBytes) {
   const std::string format = GetParam();
   TempFolder folder;
   tools_test::WriteFiles(folder, EveryByteImage());
-  const auto exported = RunTool({"-C", folder.path(), "export", "--format", format});
+  const auto exported = RunTool({"-C", folder.path(), "export", "--format", format, "--layout", "dump"});
   ASSERT_EQ(exported.status, 0) << exported.err;
   std::size_t pos = 0;
   while (pos < exported.out.size()) {

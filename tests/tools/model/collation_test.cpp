@@ -129,14 +129,14 @@ TEST_F(CollateOptionTest, FindListsInTheLocalesOrderEachWithItsNumber) {
   };
   const std::vector<std::string> got = lines(collated.out);
   ASSERT_EQ(got.size(), lines(plain.out).size());
-  // The same lines, numbers and all, in German order.
+  // The same lines in German order.
   std::vector<std::string> plain_lines = lines(plain.out), collated_lines = got;
   std::sort(plain_lines.begin() + 1, plain_lines.end());
   std::sort(collated_lines.begin() + 1, collated_lines.end());
   EXPECT_EQ(plain_lines, collated_lines);
   std::string order;
   for (std::size_t i = 1; i < got.size(); ++i) order += got[i].substr(0, got[i].find('\t')) + " ";
-  EXPECT_EQ(order, "4 3 2 1 ");
+  EXPECT_EQ(order, "d\u00E4mpfen d\u00FCnsten g\u00E4hnen grinsen ");
 }
 
 TEST_F(CollateOptionTest, TheHtmlPageTakesTheOrderAndIsUnchangedWithoutIt) {
