@@ -78,7 +78,12 @@ TEST(VerbIndexTest, BuiltFromRecordsAnswersAsAPass) {
     std::vector<std::string> verbs;
   };
   std::vector<std::string> sorted;
-  for (int i = 0; i < 40; ++i) sorted.push_back(Field("v" + std::to_string(100 + i / 2)));  // each twice
+  for (int i = 0; i < 40; ++i) {
+    // Appended, not added up: GCC 12 at -O3 warns falsely on "v" + text.
+    std::string verb = "v";
+    verb += std::to_string(100 + i / 2);
+    sorted.push_back(Field(verb));  // each twice
+  }
   std::vector<std::string> tail = sorted;
   // Behind the ordered part: one that sorts first, one held earlier (the
   // earlier entry stays the first), one between two, the last one again,
