@@ -176,9 +176,11 @@ int RunNotesTextconv(const std::string& path, const Cp437Codec& codec, std::ostr
     const bool whole = end != std::string::npos;
     if (!whole) end = notes.size();
     // Each line with the position of its first byte, as windows count.
-    text += "@" + std::to_string(line_start + 1) + "\t" +
-            EncodeTsvText(std::string_view(notes).substr(line_start, end - line_start), codec, TrailingBlanks::kEscape) +
-            "\n";
+    text += '@';
+    text += std::to_string(line_start + 1);
+    text += '\t';
+    text += EncodeTsvText(std::string_view(notes).substr(line_start, end - line_start), codec, TrailingBlanks::kEscape);
+    text += '\n';
     line_start = whole ? end + 1 : end;
   }
   out << text;

@@ -69,7 +69,8 @@ class MdfReader {
       } else if (open && !fields_.empty()) {
         // Toolbox wraps a long field onto the lines after its marker.
         auto& value = fields_.back().value;
-        value += (value.empty() ? "" : " ") + std::string(TrimSpace(row));
+        if (!value.empty()) value += ' ';
+        value += TrimSpace(row);
       } else {
         import_.Unused("text without a marker");
       }

@@ -61,8 +61,15 @@ uint64_t FileChecksum(std::string_view bytes) {
 std::string CompactJournal::Encode() const {
   std::string out(kHeader);
   out += writer == JournalWriter::kImport ? kImportWord : kCompactWord;
-  out += " " + EncodeSummary(old_list) + " " + EncodeSummary(old_notes) + " " + EncodeSummary(notes) + " " +
-         std::to_string(verb_list.size()) + "\n";
+  // Appended piece by piece: GCC 12 at -O3 takes " " + text for an
+  // overlapping copy.
+  for (const std::optional<FileSummary>& summary : {old_list, old_notes, std::optional<FileSummary>(notes)}) {
+    out += ' ';
+    out += EncodeSummary(summary);
+  }
+  out += ' ';
+  out += std::to_string(verb_list.size());
+  out += '\n';
   out += verb_list;
   return out;
 }

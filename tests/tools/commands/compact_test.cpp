@@ -429,6 +429,8 @@ TEST(CompactTest, AFolderThatIsNotThereIsNamed) {
   for (const auto& [dir, reason] : std::vector<std::pair<std::string, std::string>>{
            {folder.File("missing"), "No such file or directory"}, {folder.File("file"), "Not a directory"}}) {
     for (const char* command : {"compact", "import"}) {
+      // import makes a missing folder (import_test.cpp).
+      if (std::string(command) == "import" && dir == folder.File("missing")) continue;
       std::vector<std::string> args = {"-C", dir, command};
       if (std::string(command) == "import") args.push_back(folder.File("file"));
       const auto result = tools_test::RunTool(args);
