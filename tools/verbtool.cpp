@@ -71,6 +71,7 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
       export_command->add_option("--collate", options.export_settings.collate)->check(collation_locale);
   CLI::App* import_command = app.add_subcommand("import")->fallthrough();
   import_command->add_flag("-f,--force", options.force);
+  import_command->add_flag("--update", options.update);
   import_command->add_option("--pos", options.import_settings.parts_of_speech)->take_all()->allow_extra_args(false);
   import_command->add_option("--lang", options.import_settings.lang)->check(language_tag);
   import_command->add_option("--meta-lang", options.import_settings.meta_lang)->check(language_tag);
@@ -137,6 +138,9 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   if (options.command == "import") {
     if (options.operands.empty()) throw UsageError("import needs the FILE to read (- for standard input)");
     if (options.operands.size() > 1) throw UsageError("extra operand '" + options.operands[1] + "'");
+    if (options.update && (options.force || !options.import_settings.parts_of_speech.empty() ||
+                           !options.import_settings.lang.empty() || !options.import_settings.meta_lang.empty()))
+      throw UsageError("--update takes no --force, --pos, --lang or --meta-lang");
   }
   if (options.format.empty()) options.format = ExportFormats().front().name;
   if ((lang->count() > 0 || meta_lang->count() > 0) && options.format != "lift" && options.format != "html")
@@ -170,6 +174,7 @@ std::string Verbtool::HelpText() {
   return "Usage: verbtool [-C DIR] export [--format=" + formats + "] [--layout=entries|dump]\n"
          "                               [--collate=LOCALE]\n"
          "  or:  verbtool [-C DIR] import [--force] [--pos=VALUE]... [--lang=TAG] [--meta-lang=TAG] FILE\n"
+         "  or:  verbtool [-C DIR] import --update FILE\n"
          "  or:  verbtool [-C DIR] check\n"
          "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|csv|json] [--count] [--collate=LOCALE]\n"
          "  or:  verbtool [-C DIR] stats [--format=text|json]\n"
@@ -216,6 +221,9 @@ std::string Verbtool::HelpText() {
          "                       LOCALE, a BCP 47 tag (de, de-u-co-phonebk); without it\n"
          "                       the editor's own order (code page 437)\n"
          "  -f, --force          let import replace existing data files\n"
+         "      --update         import: change the entries whose verbs FILE (entries\n"
+         "                       layout) names, in the columns it has, and add its new\n"
+         "                       verbs; all else stays, the old pair is kept as .bak\n"
          "      --pos=VALUE      import of LIFT and MDF: only entries with a sense of this\n"
          "                       part of speech (may be given more than once)\n"
          "      --lang=TAG, --meta-lang=TAG\n"
@@ -274,7 +282,9 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
     if (options.command == "export")
       return RunExport(options.folder, *FindExportFormat(options.format, options.layout), options.export_settings, codec_, out);
     if (options.command == "import")
-      return RunImport(options.folder, options.operands[0], options.force, codec_, in, err, options.import_settings);
+      return options.update
+                 ? RunImportUpdate(options.folder, options.operands[0], codec_, in, err)
+                 : RunImport(options.folder, options.operands[0], options.force, codec_, in, err, options.import_settings);
     if (options.command == "compact") return RunCompact(options.folder, options.notes, out);
     if (options.command == "find") return RunFind(options.folder, FindQueryOf(options), codec_, out);
     if (options.command == "diff")

@@ -28,6 +28,7 @@ class Verbtool {
     std::string layout;  // export: dump or entries; empty: the format's own
     ExportSettings export_settings;
     bool force = false;  // import
+    bool update = false;  // import --update
     ImportSettings import_settings;  // import of LIFT and MDF
     bool notes = false;  // compact
     // find

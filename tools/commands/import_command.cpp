@@ -9,12 +9,14 @@
 #include <cstring>
 #include <istream>
 #include <iterator>
+#include <vector>
 #include <ostream>
 
 #include "console/host_files.h"
 #include "editor/data_files.h"
 #include "tools/formats/export_formats.h"
 #include "tools/model/entries_image.h"
+#include "tools/model/entries_update.h"
 #include "tools/model/data_folder.h"
 #include "tools/model/import_builder.h"
 #include "tools/model/pair_writer.h"
@@ -71,19 +73,46 @@ void MakeMissingFolder(const std::string& folder) {
   }
 }
 
+
+std::string ReadImport(const std::string& source, std::istream& in, std::string& shown) {
+  shown = source;
+  if (source != "-") return ReadInputFile(source);
+  shown = "(standard input)";
+  std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
+  if (in.bad()) throw ToolError("standard input: read error");
+  return text;
+}
+
+int ReportIssues(ImportDocument& document, const std::string& shown, std::ostream& err) {
+  std::stable_sort(document.issues.begin(), document.issues.end(),
+                   [](const ImportIssue& a, const ImportIssue& b) { return a.line < b.line; });
+  std::size_t shown_issues = 0;
+  for (const auto& issue : document.issues) {
+    if (++shown_issues > kMostIssuesShown) {
+      err << kProgram << ": " << shown << ": " << document.issues.size() - kMostIssuesShown
+          << " more errors not shown\n";
+      break;
+    }
+    err << kProgram << ": " << shown << ":" << issue.line << ": ";
+    if (!issue.field.empty()) err << issue.field << ": ";
+    err << issue.message << "\n";
+  }
+  err << kProgram << ": nothing written\n";
+  return kExitFindings;
+}
+
+void ReportWarnings(const std::vector<ImportIssue>& warnings, const std::string& shown, std::ostream& err) {
+  for (const auto& warning : warnings)
+    err << kProgram << ": " << shown << ":" << warning.line << ": " << warning.field << ": warning: " << warning.message
+        << "\n";
+}
+
 }  // namespace
 
 int RunImport(const std::string& folder, const std::string& source, bool force, const Cp437Codec& codec,
               std::istream& in, std::ostream& err, const ImportSettings& settings) {
-  std::string text;
-  std::string shown = source;
-  if (source == "-") {
-    shown = "(standard input)";
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw ToolError("standard input: read error");
-  } else {
-    text = ReadInputFile(source);
-  }
+  std::string shown;
+  const std::string text = ReadImport(source, in, shown);
   const ExportFormat& format = ImportFormatOf(source, text);
   const bool languages = !settings.lang.empty() || !settings.meta_lang.empty();
   if ((format.lossless && (languages || !settings.parts_of_speech.empty())) || (languages && format.name != "lift"))
@@ -94,23 +123,7 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
   std::vector<ImportIssue> warnings;
   const bool entries = format.layout == "entries";
   const DataImage image = entries ? BuildEntriesImage(document, warnings) : BuildImage(document);
-  if (!document.issues.empty()) {
-    std::stable_sort(document.issues.begin(), document.issues.end(),
-                     [](const ImportIssue& a, const ImportIssue& b) { return a.line < b.line; });
-    std::size_t shown_issues = 0;
-    for (const auto& issue : document.issues) {
-      if (++shown_issues > kMostIssuesShown) {
-        err << kProgram << ": " << shown << ": " << document.issues.size() - kMostIssuesShown
-            << " more errors not shown\n";
-        break;
-      }
-      err << kProgram << ": " << shown << ":" << issue.line << ": ";
-      if (!issue.field.empty()) err << issue.field << ": ";
-      err << issue.message << "\n";
-    }
-    err << kProgram << ": nothing written\n";
-    return kExitFindings;
-  }
+  if (!document.issues.empty()) return ReportIssues(document, shown, err);
   // The editor takes no more; it would hide the rest.
   if (image.entries.size() > kMostEntries)
     throw ToolError(shown + ": " + std::to_string(image.entries.size()) + " entries, more than the " +
@@ -123,9 +136,7 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
   // Every entry left out is named, however many.
   for (const auto& skip : document.skipped)
     err << kProgram << ": " << shown << ":" << skip.line << ": " << skip.field << ": skipped: " << skip.message << "\n";
-  for (const auto& warning : warnings)
-    err << kProgram << ": " << shown << ":" << warning.line << ": " << warning.field << ": warning: " << warning.message
-        << "\n";
+  ReportWarnings(warnings, shown, err);
   std::string summary = document.summary;
   if (summary.empty()) {
     const std::size_t count = image.entries.size();
@@ -153,6 +164,45 @@ std::string ImportInto(console::HostFiles& files, DataFolder& folder, const Data
   if (now.list) backups = folder.Shown(kListBackup);
   if (now.notes) backups += (backups.empty() ? "" : " and ") + folder.Shown(kNotesBackup);
   return backups;
+}
+
+}  // namespace tools
+
+namespace tools {
+
+int RunImportUpdate(const std::string& folder, const std::string& source, const Cp437Codec& codec, std::istream& in,
+                    std::ostream& err) {
+  std::string shown;
+  const std::string text = ReadImport(source, in, shown);
+  const ExportFormat& format = ImportFormatOf(source, text);
+  if (format.layout != "entries")
+    throw ToolError(shown + ": read as " + std::string(format.name) +
+                    (format.layout.empty() ? "" : " " + std::string(format.layout)) +
+                    "; --update takes the entries layout (a header row of verb, flags, definition, note)");
+  ImportDocument document = format.read(text, codec, {});
+  if (!document.issues.empty()) return ReportIssues(document, shown, err);
+  console::HostFiles files(folder);
+  DataFolder data(files, folder);
+  data.LockForWriting();
+  PairWriter writer(files, data);
+  const std::string recovered = DescribeRecovery(writer.Recover(), data);
+  if (!recovered.empty()) err << kProgram << ": " << recovered;
+  const FilePair now = writer.ReadPair();
+  if (!now.list) throw ToolError(data.Shown(editor::kVerbListFile) + ": missing; --update changes a dictionary there is");
+  const DataImage old = DataImage::FromFiles(*now.list, now.notes.value_or(""));
+  EntriesUpdate update = UpdateEntries(old, document);
+  if (!document.issues.empty()) return ReportIssues(document, shown, err);
+  if (update.image.entries.size() > kMostEntries)
+    throw ToolError(shown + ": " + std::to_string(update.image.entries.size()) + " entries, more than the " +
+                        std::to_string(kMostEntries) + " the editor takes; nothing written",
+                    kExitFindings);
+  writer.Replace(now, update.image.VerbListBytes(), update.image.notes, JournalWriter::kImport);
+  ReportWarnings(update.warnings, shown, err);
+  std::string backups = data.Shown(kListBackup);
+  if (now.notes) backups += " and " + data.Shown(kNotesBackup);
+  err << kProgram << ": " << shown << ": " << update.changed << " changed, " << update.added << " added, "
+      << update.left << " left as they were; the old pair kept as " << backups << "\n";
+  return kExitOk;
 }
 
 }  // namespace tools

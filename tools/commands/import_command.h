@@ -22,6 +22,12 @@ namespace tools {
 int RunImport(const std::string& folder, const std::string& source, bool force, const Cp437Codec& codec,
               std::istream& in, std::ostream& err, const ImportSettings& settings = {});
 
+// `verbtool import --update`: the folder's pair changed by a file of the
+// entries layout (UpdateEntries), the old pair kept as .bak, one summary
+// line on `err`.  Throws ToolError.
+int RunImportUpdate(const std::string& folder, const std::string& source, const Cp437Codec& codec, std::istream& in,
+                    std::ostream& err);
+
 // The writing half, once the input is read: takes the folder's lock, ends
 // the work of an interrupted writer (saying so on `err`), then writes
 // `image` as a new pair (PairWriter::Create) or, with `force`, in place of

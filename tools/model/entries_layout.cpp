@@ -69,7 +69,9 @@ void AddEntriesRow(const EntriesHeader& header, const std::vector<std::string>& 
   row.line = line;
   bool read = true;
   auto cell = [&](std::size_t column, std::string& into) {
-    if (!header.Has(column) || *header.place[column] >= fields.size()) return;
+    if (!header.Has(column)) return;
+    row.columns |= 1u << column;
+    if (*header.place[column] >= fields.size()) return;
     std::string error;
     if (auto bytes = decode(fields[*header.place[column]], error)) {
       into = std::move(*bytes);
@@ -81,8 +83,10 @@ void AddEntriesRow(const EntriesHeader& header, const std::vector<std::string>& 
   cell(kVerbColumn, row.verb);
   cell(kDefinitionColumn, row.definition);
   cell(kNoteColumn, row.note);
-  if (header.Has(kFlagsColumn) && *header.place[kFlagsColumn] < fields.size())
-    row.letters = fields[*header.place[kFlagsColumn]];
+  if (header.Has(kFlagsColumn)) {
+    row.columns |= 1u << kFlagsColumn;
+    if (*header.place[kFlagsColumn] < fields.size()) row.letters = fields[*header.place[kFlagsColumn]];
+  }
   row.unreadable = !read;
   if (read && row.verb.find_first_not_of(' ') == std::string::npos) {
     doc.Issue(line, "verb", "empty: every entry needs its verb");

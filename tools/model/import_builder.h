@@ -27,6 +27,9 @@ struct ImportRow {
   std::size_t line = 0;
   std::string entry, verb, letters, flags, note_start, note_length, note, definition;
   bool unreadable = false;  // a text field could not be read; reported already
+  // The entries layout's columns the row gives: bit i for column i of
+  // kEntryColumns (tools/model/entries_layout.h); 0 for the other layouts.
+  unsigned columns = 0;
 };
 
 struct ImportDocument {
