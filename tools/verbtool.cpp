@@ -69,6 +69,9 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
       "");
   const CLI::Option* export_collate =
       export_command->add_option("--collate", options.export_settings.collate)->check(collation_locale);
+  const CLI::Option* title = export_command->add_option("--title", options.export_settings.title);
+  std::string fields;
+  const CLI::Option* fields_option = export_command->add_option("--fields", fields);
   CLI::App* import_command = app.add_subcommand("import")->fallthrough();
   import_command->add_flag("-f,--force", options.force);
   import_command->add_flag("--update", options.update);
@@ -145,7 +148,20 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   if (options.format.empty()) options.format = ExportFormats().front().name;
   if ((lang->count() > 0 || meta_lang->count() > 0) && options.format != "lift" && options.format != "html")
     throw UsageError("--lang and --meta-lang are for the lift and html formats");
-  if (export_collate->count() > 0 && options.format != "html") throw UsageError("--collate is for the html format");
+  if ((export_collate->count() > 0 || title->count() > 0 || fields_option->count() > 0) && options.format != "html")
+    throw UsageError("--collate, --title and --fields are for the html format");
+  if (fields_option->count() > 0) {
+    auto& settings = options.export_settings;
+    settings.show_flags = settings.show_definition = settings.show_note = false;
+    std::stringstream list(fields);
+    for (std::string field; std::getline(list, field, ',');) {
+      if (field == "flags") settings.show_flags = true;
+      else if (field == "definition") settings.show_definition = true;
+      else if (field == "note") settings.show_note = true;
+      else if (field != "headword")
+        throw UsageError("--fields: " + QuoteInput(field) + " is not a field (headword, flags, definition, note)");
+    }
+  }
   if (layout->count() > 0 && FindExportFormat(options.format, "entries") == FindExportFormat(options.format, "dump"))
     throw UsageError("--layout is for the tsv, json and csv formats");
 }
@@ -172,7 +188,7 @@ std::string Verbtool::HelpText() {
   for (const auto& format : ExportFormats())
     if (format.layout != "entries") formats += (formats.empty() ? "" : "|") + std::string(format.name);
   return "Usage: verbtool [-C DIR] export [--format=" + formats + "] [--layout=entries|dump]\n"
-         "                               [--collate=LOCALE]\n"
+         "                               [--collate=LOCALE] [--title=TEXT] [--fields=LIST]\n"
          "  or:  verbtool [-C DIR] import [--force] [--pos=VALUE]... [--lang=TAG] [--meta-lang=TAG] FILE\n"
          "  or:  verbtool [-C DIR] import --update FILE\n"
          "  or:  verbtool [-C DIR] check\n"
@@ -219,7 +235,11 @@ std::string Verbtool::HelpText() {
          "      --meta-lang=TAG  lift and html: the language of definitions and notes (en)\n"
          "      --collate=LOCALE html and find: entries in the alphabetical order of\n"
          "                       LOCALE, a BCP 47 tag (de, de-u-co-phonebk); without it\n"
-         "                       the editor's own order (code page 437)\n"
+         "                       the editor's own order (code page 437); html: with a\n"
+         "                       heading where the first letter changes\n"
+         "      --title=TEXT     html: the page's title (Verb dictionary)\n"
+         "      --fields=LIST    html: the fields shown beside the headword, of\n"
+         "                       flags,definition,note (all of them)\n"
          "  -f, --force          let import replace existing data files\n"
          "      --update         import: change the entries whose verbs FILE (entries\n"
          "                       layout) names, in the columns it has, and add its new\n"

@@ -1,6 +1,7 @@
 #include "tools/formats/html_format.h"
 
 #include <array>
+#include <memory>
 #include <ostream>
 #include <string_view>
 
@@ -35,6 +36,10 @@ h1 { font-size: 1.5em; margin: 0 0 .2em; }
 }
 )";
 
+// The letter headings of a page in a language's order.
+constexpr const char* kLetterStyle =
+    ".letter { font-size: 1.3em; margin: .6em 0 .3em; break-after: avoid; page-break-after: avoid; }\n";
+
 // The page is written directly, laid out as libxml2's HTML serializer lays
 // it out (a line break after a block element that a sibling element
 // follows, none after an inline one).  Through a tree and the serializer,
@@ -62,24 +67,40 @@ std::string Escaped(std::string_view text) {
   return escaped;
 }
 
-void WriteHead(OutputBuffer& buffer, std::size_t shown) {
+void WriteHead(OutputBuffer& buffer, std::size_t shown, uint16_t used_flags, const ExportSettings& settings) {
+  const std::string title = Escaped(settings.title.empty() ? kHtmlTitle : settings.title);
   buffer.Append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   buffer.Append("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
   buffer.Append("<meta name=\"generator\" content=\"");
   buffer.Append(Escaped(std::string("verbtool (verbed) ") + VERBED_VERSION));
   buffer.Append("\">\n<title>");
-  buffer.Append(Escaped(kHtmlTitle));
+  buffer.Append(title);
   // The style sheet is the element's raw text.
   buffer.Append("</title>\n<style>");
   buffer.Append(kStyle);
+  if (!settings.collate.empty()) buffer.Append(kLetterStyle);
   buffer.Append("</style>\n</head>\n<body>\n<header><h1>");
-  buffer.Append(Escaped(kHtmlTitle));
+  buffer.Append(title);
   buffer.Append("</h1>\n<p class=\"count\">");
   buffer.AppendNumber(shown);
   buffer.Append(shown == 1 ? " entry" : " entries");
-  // The key to the flag labels, for paper, where nothing hovers.
-  buffer.Append("</p>\n<dl class=\"key\">\n");
+  if (!settings.data_date.empty()) {
+    buffer.Append(", data of <time datetime=\"");
+    buffer.Append(Escaped(settings.data_date));
+    buffer.Append("\">");
+    buffer.Append(Escaped(settings.data_date));
+    buffer.Append("</time>");
+  }
+  buffer.Append("</p>\n");
+  // The key to the flag labels, for paper, where nothing hovers: only the
+  // flags that some entry shown has.
+  if (!settings.show_flags || used_flags == 0) {
+    buffer.Append("</header><main class=\"entries\">");
+    return;
+  }
+  buffer.Append("<dl class=\"key\">\n");
   for (int flag = 0; flag < editor::kFlagCount; ++flag) {
+    if ((used_flags & (1u << flag)) == 0) continue;
     buffer.Append("<div>\n<dt>");
     buffer.Append(Escaped(editor::FlagAbbreviation(flag)));
     buffer.Append("</dt>\n<dd>");
@@ -94,15 +115,20 @@ void WriteHead(OutputBuffer& buffer, std::size_t shown) {
 void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out) {
   EntryList entries = ExitPassOrder(source.ReadAllEntries());
+  std::unique_ptr<Collation> collation;
   if (!settings.collate.empty()) {
     std::string error;
-    const auto collation = Collation::Create(settings.collate, error);
+    collation = Collation::Create(settings.collate, error);
     if (!collation) throw ToolError("--collate: " + error);
     entries = collation->Order(entries, codec);
   }
   std::size_t shown = 0;
-  for (const EntryView record : entries.records())
-    if (IsReadersEntry(record)) ++shown;
+  uint16_t used_flags = 0;
+  for (const EntryView record : entries.records()) {
+    if (!IsReadersEntry(record)) continue;
+    ++shown;
+    used_flags = static_cast<uint16_t>(used_flags | (static_cast<uint16_t>(record.Flags()) & editor::kFlagBits));
+  }
 
   const GlyphTable glyphs = TextGlyphs(codec);
   // The page's own words (title, key) are English; the data says its
@@ -119,14 +145,25 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
   }
 
   OutputBuffer buffer(out);
-  WriteHead(buffer, shown);
-  std::string scratch;
+  WriteHead(buffer, shown, used_flags, settings);
+  std::string scratch, letter;
   for (const EntryView record : entries.records()) {
     if (!IsReadersEntry(record)) continue;
+    // In a language's order, a heading where the first letter changes.
+    if (collation) {
+      std::string initial = collation->Initial(record.Verb(), codec);
+      if (initial != letter) {
+        letter = std::move(initial);
+        buffer.Append("<h2 class=\"letter\">");
+        buffer.Append(Escaped(letter));
+        buffer.Append("</h2>\n");
+      }
+    }
     const std::string_view verb = ReaderBytes(record.Verb());
-    const std::string_view meaning = ReaderBytes(record.Definition());
-    const std::string_view remark = ReaderBytes(source.NoteOf(record, scratch));
-    const bool flagged = (static_cast<uint16_t>(record.Flags()) & editor::kFlagBits) != 0;
+    const std::string_view meaning = settings.show_definition ? ReaderBytes(record.Definition()) : std::string_view();
+    const std::string_view remark =
+        settings.show_note ? ReaderBytes(source.NoteOf(record, scratch)) : std::string_view();
+    const bool flagged = settings.show_flags && (static_cast<uint16_t>(record.Flags()) & editor::kFlagBits) != 0;
     char* at = buffer.Reserve(fixed_room + (verb.size() + meaning.size() + remark.size()) * GlyphTable::kRoomPerByte);
     at = Put(at, headword);
     at = glyphs.Write(at, verb);

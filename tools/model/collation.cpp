@@ -2,6 +2,8 @@
 
 #include <unicode/coll.h>
 #include <unicode/locid.h>
+#include <unicode/normalizer2.h>
+#include <unicode/uchar.h>
 #include <unicode/strenum.h>
 #include <unicode/unistr.h>
 
@@ -41,6 +43,7 @@ bool KnownCollation(const icu::Locale& locale, const std::string& collation) {
 
 struct Collation::Collator {
   std::unique_ptr<icu::Collator> icu;
+  std::unique_ptr<icu::Collator> primary;  // the same, weighing the letters alone
 };
 
 Collation::Collation(std::unique_ptr<Collator> collator) : collator_(std::move(collator)) {}
@@ -61,8 +64,12 @@ std::unique_ptr<Collation> Collation::Create(std::string_view tag, std::string& 
   if (!collation.empty() && !KnownCollation(locale, collation)) return nullptr;
   std::unique_ptr<icu::Collator> collator(icu::Collator::createInstance(locale, status));
   if (U_FAILURE(status) || !collator) return nullptr;
+  std::unique_ptr<icu::Collator> primary(collator->clone());
+  if (!primary) return nullptr;
+  primary->setStrength(icu::Collator::PRIMARY);
   error.clear();
-  return std::unique_ptr<Collation>(new Collation(std::make_unique<Collator>(Collator{std::move(collator)})));
+  return std::unique_ptr<Collation>(
+      new Collation(std::make_unique<Collator>(Collator{std::move(collator), std::move(primary)})));
 }
 
 std::string Collation::SortKey(std::string_view bytes, const Cp437Codec& codec) const {
@@ -96,6 +103,37 @@ std::vector<std::size_t> Collation::Ranking(EntrySpan records, const Cp437Codec&
     return keys[a] < keys[b];
   });
   return picks;
+}
+
+std::string Collation::Initial(std::string_view bytes, const Cp437Codec& codec) const {
+  const std::string_view shown = ReaderBytes(bytes);
+  if (shown.empty()) return {};
+  const char32_t first = codec.CodePoint(static_cast<uint8_t>(shown.front()));
+  const UChar32 letter = u_toupper(static_cast<UChar32>(first == 0 ? U' ' : first));
+  UChar32 initial = letter;
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::Normalizer2* nfd = icu::Normalizer2::getNFDInstance(status);
+  icu::UnicodeString decomposed;
+  if (U_SUCCESS(status) && nfd->getDecomposition(letter, decomposed) && decomposed.length() > 0) {
+    const UChar32 base = decomposed.char32At(0);
+    // Primary weights only: the base letter is the heading when the letter
+    // weighs as it does, or as it followed by more (ä as ae).
+    {
+      const icu::Collator* primary = collator_->primary.get();
+      const auto key = [primary](UChar32 c) {
+        std::string out(32, '\0');
+        const int32_t size = primary->getSortKey(icu::UnicodeString(c), reinterpret_cast<uint8_t*>(out.data()),
+                                                 static_cast<int32_t>(out.size()));
+        out.resize(size > 0 && static_cast<std::size_t>(size) <= out.size() ? static_cast<std::size_t>(size) - 1 : 0);
+        return out;
+      };
+      const std::string letter_key = key(letter), base_key = key(base);
+      if (!base_key.empty() && letter_key.compare(0, base_key.size(), base_key) == 0) initial = base;
+    }
+  }
+  std::string out;
+  AppendUtf8(out, static_cast<char32_t>(initial));
+  return out;
 }
 
 EntryList Collation::Order(const EntryList& entries, const Cp437Codec& codec) const {

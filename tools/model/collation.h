@@ -25,6 +25,11 @@ class Collation {
   // A key whose byte order is the language's order of the text: the glyphs
   // of `bytes` without the blanks around them.
   std::string SortKey(std::string_view bytes, const Cp437Codec& codec) const;
+  // The letter that a printed dictionary files the text under, in UTF-8:
+  // its first character as a capital, or the capital of its base letter
+  // where the language weighs the two alike first (Ä under A in German,
+  // Ñ its own in Spanish).  Empty for a blank text.
+  std::string Initial(std::string_view bytes, const Cp437Codec& codec) const;
   // The positions of `records` in the order of their verbs; entries of equal verbs, and those
   // whose verb is blank (last), keep the order they came in.
   std::vector<std::size_t> Ranking(EntrySpan records, const Cp437Codec& codec) const;

@@ -18,6 +18,12 @@ struct ExportSettings {
   // For the formats people read (html): the BCP 47 tag of the locale whose
   // alphabetical order the entries take (Collation); empty: the editor's.
   std::string collate;
+  // The HTML page: its title (empty: the format's own); the fields shown
+  // beside the headword; the date of the data (ISO 8601, the newest change
+  // of the two files; empty: not known, not shown).
+  std::string title;
+  bool show_flags = true, show_definition = true, show_note = true;
+  std::string data_date;
 };
 
 }  // namespace tools

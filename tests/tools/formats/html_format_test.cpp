@@ -71,9 +71,59 @@ TEST(HtmlFormatTest, ShowsEachEntryWithItsFlagsDefinitionAndNote) {
   EXPECT_EQ(Select(doc.get(), "//p[@class='count']"), (std::vector<std::string>{"3 entries"}));
   // The data made no elements of its own.
   EXPECT_TRUE(Select(doc.get(), "//script | //img").empty());
-  // The key lists every flag with its full name.
-  EXPECT_EQ(Select(doc.get(), "//dl[@class='key']/div/dt").size(), 14u);
-  EXPECT_EQ(Select(doc.get(), "//dl[@class='key']/div[14]/dd"), (std::vector<std::string>{"Usually reflexive"}));
+  // The key lists the flags the entries shown have (not the deleted
+  // entry's inf.), with their full names, in the order of the letters.
+  EXPECT_EQ(Select(doc.get(), "//dl[@class='key']/div/dt"), (std::vector<std::string>{"str.", "anim. subj.", "refl."}));
+  EXPECT_EQ(Select(doc.get(), "//dl[@class='key']/div/dd"),
+            (std::vector<std::string>{"Strong verb", "Animate subject", "Usually reflexive"}));
+  // No date for data that has no files.
+  EXPECT_TRUE(Select(doc.get(), "//time").empty());
+}
+
+// The options of the printed page: title, fields, date, letter headings.
+TEST(HtmlFormatTest, TitleFieldsDateAndLetterHeadings) {
+  const tools::DataImage image = Image(
+      {Entry("grinsen", 1, 0, 4, "to grin"), Entry("\x8Erger", 2, 0, 0, "anger"), Entry("abend", 0, 0, 0, "evening"),
+       Entry("g\x84hnen", 0, 0, 0, "to yawn"), Entry("\xA4u", 0, 0, 0, "gnu"), Entry("nuez", 0, 0, 0, "nut"),
+       Entry("~olen", 4, 0, 0, "deleted")},
+      "Note");
+  struct Case {
+    const char* collate;
+    std::vector<std::string> letters;
+  };
+  const Case cases[] = {
+      {"de", {"A", "G", "N"}},
+      {"de-u-co-phonebk", {"A", "G", "N"}},
+      {"es", {"A", "G", "N", "Ñ"}},
+      {"", {}},  // the editor's order has no headings
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.collate);
+    tools::ExportSettings settings;
+    settings.collate = c.collate;
+    const Doc doc = ParseHtml(tools_test::Exported("html", image, settings));
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(Select(doc.get(), "//h2[@class='letter']"), c.letters);
+  }
+  tools::ExportSettings settings;
+  settings.collate = "de";
+  settings.title = "Deutsche <Verben>";
+  settings.show_flags = false;
+  settings.show_note = false;
+  settings.data_date = "2026-12-26";
+  const std::string page = tools_test::Exported("html", image, settings);
+  const Doc doc = ParseHtml(page);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(Select(doc.get(), "//title | //h1"), (std::vector<std::string>{"Deutsche <Verben>", "Deutsche <Verben>"}));
+  EXPECT_EQ(Select(doc.get(), "//p[@class='count']"), (std::vector<std::string>{"6 entries, data of 2026-12-26"}));
+  EXPECT_EQ(Select(doc.get(), "//p[@class='count']/time/@datetime"), (std::vector<std::string>{"2026-12-26"}));
+  // A heading stands before the first entry of its letter.
+  EXPECT_EQ(Select(doc.get(), "//h2[@class='letter']/following-sibling::article[1]/h2"),
+            (std::vector<std::string>{"abend", "gähnen", "ñu"}));
+  EXPECT_EQ(Headwords(page), (std::vector<std::string>{"abend", "Ärger", "gähnen", "grinsen", "ñu", "nuez"}));
+  // Without flags there is no key either; without notes no note.
+  EXPECT_TRUE(Select(doc.get(), "//dl | //abbr | //p[@class='note']").empty());
+  EXPECT_EQ(Select(doc.get(), "//p[@class='definition']").size(), 6u);
 }
 
 // Self-contained: no element points at another file or address, and the

@@ -6,6 +6,7 @@
 // the end of the notes file, deleted and blank entries, a partial record),
 // and every byte must stay the same.
 #include <gtest/gtest.h>
+#include <utime.h>
 
 #include <fstream>
 #include <iterator>
@@ -29,6 +30,10 @@ TEST(WrittenLayoutTest, EveryByteAsTheLibraryWroteIt) {
   TempFolder folder;
   folder.Write(editor::kVerbListFile, ReadData("every-shape.verblist"));
   folder.Write(editor::kNotesFile, ReadData("every-shape.notes"));
+  // The HTML page dates the data by the files: 2023-11-14 (UTC), the notes the newer.
+  const utimbuf older{1699900000, 1699900000}, newer{1700000000, 1700000000};
+  ASSERT_EQ(::utime((folder.path() + "/" + editor::kVerbListFile).c_str(), &older), 0);
+  ASSERT_EQ(::utime((folder.path() + "/" + editor::kNotesFile).c_str(), &newer), 0);
   struct Case {
     std::vector<std::string> args;
     std::string file;

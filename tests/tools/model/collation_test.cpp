@@ -159,7 +159,12 @@ TEST_F(CollateOptionTest, TheHtmlPageTakesTheOrderAndIsUnchangedWithoutIt) {
   image.entries = {Entry(Cp437("grinsen"), 0, 0, 0, "to grin"), Entry(Cp437("gähnen"), 0, 0, 0, "to yawn"),
                    Entry(Cp437("dünsten"), 0, 0, 0, "to steam"), Entry(Cp437("dämpfen"), 0, 0, 0, "to damp"),
                    Entry(Cp437("~eg"), 0, 0, 0, "deleted"), Entry("", 0, 0, 0, "")};
-  EXPECT_EQ(plain.out, tools_test::Exported("html", image));
+  // (The date of the files is the day they were written.)
+  const std::size_t date = plain.out.find("datetime=\"");
+  ASSERT_NE(date, std::string::npos);
+  tools::ExportSettings settings;
+  settings.data_date = plain.out.substr(date + 10, 10);
+  EXPECT_EQ(plain.out, tools_test::Exported("html", image, settings));
 }
 
 TEST_F(CollateOptionTest, AnUnknownLocaleIsAUsageErrorNamingIt) {
@@ -173,9 +178,17 @@ TEST_F(CollateOptionTest, AnUnknownLocaleIsAUsageErrorNamingIt) {
     EXPECT_NE(result.err.find("\"xx-u-co-nosuch\""), std::string::npos) << result.err;
     EXPECT_TRUE(result.out.empty());
   }
+  const auto field = RunTool({"-C", folder_.path(), "export", "--format", "html", "--fields", "definition,notes"});
+  EXPECT_EQ(field.status, 2);
+  EXPECT_NE(field.err.find("\"notes\" is not a field"), std::string::npos) << field.err;
+  const auto fields = RunTool({"-C", folder_.path(), "export", "--format", "html", "--fields", "headword,note",
+                               "--title", "W\xC3\xB6rter"});
+  EXPECT_EQ(fields.status, 0) << fields.err;
+  EXPECT_EQ(fields.out.find("to grin"), std::string::npos);
+  EXPECT_NE(fields.out.find("<h1>W\xC3\xB6rter</h1>"), std::string::npos);
   const auto tsv = RunTool({"-C", folder_.path(), "export", "--format", "tsv", "--collate", "de"});
   EXPECT_EQ(tsv.status, 2);
-  EXPECT_NE(tsv.err.find("--collate is for the html format"), std::string::npos) << tsv.err;
+  EXPECT_NE(tsv.err.find("--collate, --title and --fields are for the html format"), std::string::npos) << tsv.err;
 }
 
 }  // namespace
