@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "editor/verb_flags.h"
+#include "tools/model/entry_guid.h"
 #include "tools/model/output_buffer.h"
 #include "tools/model/reader_text.h"
 
@@ -60,11 +61,40 @@ struct MultiText {
   std::string open, close;
 };
 
+// The header: the range of the flag traits, each element a flag's name
+// with its label on the entry screen and its short form, and the part of
+// speech.  No <fields>: the entries have no <field>, and the two versions
+// read by lexicon programs declare fields by elements of different names
+// (0.13 <field tag>, 0.15 <field-definition name>), so no declaration is
+// valid in both.
+std::string Header() {
+  const MultiText label("label", kLiftLabelLang, 5), abbrev("abbrev", kLiftLabelLang, 5);
+  const GlyphTable plain = TextGlyphs(Cp437Codec());
+  auto text = [&](const MultiText& multitext, std::string_view value) {
+    std::string out(multitext.Room(value.size()), '\0');
+    // Labels are ASCII, so the table writes them as their escaped selves.
+    out.resize(static_cast<std::size_t>(multitext.Write(out.data(), value, plain) - out.data()));
+    return out;
+  };
+  std::string header = "  <header>\n    <ranges>\n      <range id=\"" + Attribute(kLiftFlagRange) + "\">\n";
+  for (int flag = 0; flag < editor::kFlagCount; ++flag) {
+    std::string screen = editor::kFlagLabels[static_cast<std::size_t>(flag)];
+    while (!screen.empty() && (screen.back() == ' ' || screen.back() == ':')) screen.pop_back();
+    header += "        <range-element id=\"" + Attribute(editor::FlagName(flag)) + "\">\n";
+    header += text(label, screen) + text(abbrev, editor::FlagAbbreviation(flag));
+    header += "        </range-element>\n";
+  }
+  header += "      </range>\n      <range id=\"grammatical-info\">\n        <range-element id=\"" +
+            Attribute(kLiftPartOfSpeech) + "\"/>\n      </range>\n    </ranges>\n  </header>\n";
+  return header;
+}
+
 }  // namespace
 
 void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out) {
   const GlyphTable glyphs = TextGlyphs(codec);
+  const GlyphTable plain = ReaderGlyphs(codec);  // the verb's text, which its guid is made from
   const MultiText lexical_unit("lexical-unit", settings.lang, 2);
   const MultiText definition("definition", settings.meta_lang, 3);
   const MultiText note("note", settings.meta_lang, 2);
@@ -76,29 +106,36 @@ void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const Expo
       "    <sense>\n      <grammatical-info value=\"" + Attribute(kLiftPartOfSpeech) + "\"/>\n";
   constexpr std::string_view kSenseEnd = "    </sense>\n";
   constexpr std::string_view kEntryEnd = "  </entry>\n";
-  std::size_t fixed_room = sense.size() + kSenseEnd.size() + kEntryEnd.size() + 64;
+  std::size_t fixed_room = sense.size() + kSenseEnd.size() + kEntryEnd.size() + 2 * kGuidSize + 64;
   for (const auto& trait : traits) fixed_room += trait.size();
 
   OutputBuffer buffer(out);
   buffer.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<lift version=\"0.15\" producer=\"");
   buffer.Append(Attribute(std::string("verbtool (verbed) ") + VERBED_VERSION));
-  buffer.Append('"');
-  bool empty = true;
-  std::string scratch;
-  source.ReadEntries([&](std::size_t first, EntrySpan block) {
+  buffer.Append("\">\n");
+  buffer.Append(Header());
+  EntryGuids guids;
+  std::string scratch, verb_text;
+  source.ReadEntries([&](std::size_t, EntrySpan block) {
     for (std::size_t k = 0; k < block.size(); ++k) {
       const EntryView record = block[k];
       if (!IsReadersEntry(record)) continue;
       const std::string_view verb = ReaderBytes(record.Verb());
       const std::string_view meaning = ReaderBytes(record.Definition());
       const std::string_view remark = ReaderBytes(source.NoteOf(record, scratch));
-      char* at = buffer.Reserve(fixed_room + lexical_unit.Room(verb.size()) + definition.Room(meaning.size()) +
-                                note.Room(remark.size()));
-      if (empty) at = Put(at, ">\n");
-      empty = false;
-      // The entry's number in the verb list, which the editor's "go to" uses.
-      at = Put(at, "  <entry id=\"entry-");
-      at = PutNumber(at, first + k + 1);
+      verb_text.resize(verb.size() * GlyphTable::kRoomPerByte);
+      verb_text.resize(static_cast<std::size_t>(plain.Write(verb_text.data(), verb) - verb_text.data()));
+      const GuidText guid = guids.Next(verb_text);
+      const std::string_view guid_text(guid.data(), guid.size());
+      char* at = buffer.Reserve(fixed_room + verb.size() * GlyphTable::kRoomPerByte + lexical_unit.Room(verb.size()) +
+                                definition.Room(meaning.size()) + note.Room(remark.size()));
+      // As lexicon programs write it: the form, "_", the guid.
+      at = Put(at, "  <entry id=\"");
+      at = glyphs.Write(at, verb);
+      at = Put(at, "_");
+      at = Put(at, guid_text);
+      at = Put(at, "\" guid=\"");
+      at = Put(at, guid_text);
       at = Put(at, "\">\n");
       at = lexical_unit.Write(at, verb, glyphs);
       for (int flag = 0; flag < editor::kFlagCount; ++flag)
@@ -110,7 +147,7 @@ void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const Expo
       buffer.Commit(Put(at, kEntryEnd));
     }
   });
-  buffer.Append(empty ? "/>\n" : "</lift>\n");
+  buffer.Append("</lift>\n");
   buffer.Flush();
 }
 
