@@ -52,7 +52,9 @@ class RowWriter {
 
  private:
   // In quotes when it holds a comma or a quote, or starts with a character
-  // that a spreadsheet would take as the start of a formula.
+  // that starts a formula: a spreadsheet told to take quoted cells as text
+  // (LibreOffice's import option) then shows it as typed.  Unquoted or not,
+  // LibreOffice 7.4 by default evaluates it, so this is no guard alone.
   void Cell(std::string_view bytes) {
     text_.resize(bytes.size() * GlyphTable::kRoomPerByte);
     text_.resize(static_cast<std::size_t>(glyphs_.Write(text_.data(), bytes) - text_.data()));
