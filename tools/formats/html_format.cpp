@@ -40,6 +40,76 @@ h1 { font-size: 1.5em; margin: 0 0 .2em; }
 constexpr const char* kLetterStyle =
     ".letter { font-size: 1.3em; margin: .6em 0 .3em; break-after: avoid; page-break-after: avoid; }\n";
 
+// --paged: the entries laid out into A4 sheets by the page itself, since
+// the browser sets no running head from content.  Each sheet has a head
+// line of its first and last headword (the guide words) and its number; an
+// entry that would reach into a third column starts the next sheet.
+constexpr const char* kPagedStyle =
+    "@page { size: A4; margin: 0; }\n"
+    ".sheet { box-sizing: border-box; width: 210mm; height: 297mm; padding: 12mm 15mm 15mm; overflow: hidden; "
+    "break-after: page; page-break-after: always; font-size: 10pt; }\n"
+    ".sheet:last-child { break-after: auto; page-break-after: auto; }\n"
+    ".guide { display: flex; justify-content: space-between; border-bottom: 1px solid #888; margin: 0 0 4mm; "
+    "font-weight: bold; white-space: nowrap; }\n"
+    ".sheet-body { height: 258mm; column-count: 2; column-gap: 8mm; column-fill: auto; }\n"
+    "@media screen { .sheet { margin: 1em auto; box-shadow: 0 0 4px #888; } body { max-width: none; } }\n"
+    "@media print { body { margin: 0; padding: 0; } }\n";
+
+constexpr const char* kPagedScript = R"(
+(function () {
+  var main = document.querySelector("main.entries");
+  var header = document.querySelector("body > header");
+  var pieces = Array.prototype.slice.call(main.children);
+  main.textContent = "";
+  main.className = "sheets";
+  var sheet, body, number = 0;
+  function newSheet() {
+    sheet = document.createElement("section");
+    sheet.className = "sheet";
+    var guide = document.createElement("div");
+    guide.className = "guide";
+    ["first", "number", "last"].forEach(function (part) {
+      var span = document.createElement("span");
+      span.className = part;
+      guide.appendChild(span);
+    });
+    body = document.createElement("div");
+    body.className = "sheet-body";
+    sheet.appendChild(guide);
+    sheet.appendChild(body);
+    main.appendChild(sheet);
+    number += 1;
+    guide.querySelector(".number").textContent = String(number);
+    if (number === 1 && header) body.appendChild(header);
+  }
+  function overflows(element) {
+    var box = body.getBoundingClientRect(), at = element.getBoundingClientRect();
+    return at.right > box.right + 1 || at.bottom > box.bottom + 1;
+  }
+  newSheet();
+  pieces.forEach(function (piece, i) {
+    if (!piece) return;  // taken along with the heading before it
+    body.appendChild(piece);
+    // A letter heading goes with the entry after it.
+    var next = pieces[i + 1];
+    var check = piece;
+    if (piece.classList.contains("letter") && next) { body.appendChild(next); check = next; }
+    if (overflows(check) && body.children.length > (check === piece ? 1 : 2)) {
+      var moved = check === piece ? [piece] : [piece, next];
+      newSheet();
+      moved.forEach(function (m) { body.appendChild(m); });
+    }
+    if (check !== piece) pieces[i + 1] = null;
+  });
+  Array.prototype.forEach.call(main.querySelectorAll(".sheet"), function (one) {
+    var words = one.querySelectorAll("article .headword");
+    if (!words.length) return;
+    one.querySelector(".guide .first").textContent = words[0].textContent;
+    one.querySelector(".guide .last").textContent = words[words.length - 1].textContent;
+  });
+})();
+)";
+
 // The page is written directly, laid out as libxml2's HTML serializer lays
 // it out (a line break after a block element that a sibling element
 // follows, none after an inline one).  Through a tree and the serializer,
@@ -79,6 +149,7 @@ void WriteHead(OutputBuffer& buffer, std::size_t shown, uint16_t used_flags, con
   buffer.Append("</title>\n<style>");
   buffer.Append(kStyle);
   if (!settings.collate.empty()) buffer.Append(kLetterStyle);
+  if (settings.paged) buffer.Append(kPagedStyle);
   buffer.Append("</style>\n</head>\n<body>\n<header><h1>");
   buffer.Append(title);
   buffer.Append("</h1>\n<p class=\"count\">");
@@ -193,7 +264,13 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
     }
     buffer.Commit(Put(at, "</article>"));
   }
-  buffer.Append("</main>\n</body>\n</html>\n");
+  buffer.Append("</main>\n");
+  if (settings.paged) {
+    buffer.Append("<script>");
+    buffer.Append(kPagedScript);
+    buffer.Append("</script>\n");
+  }
+  buffer.Append("</body>\n</html>\n");
   buffer.Flush();
 }
 

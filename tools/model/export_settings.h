@@ -24,6 +24,9 @@ struct ExportSettings {
   std::string title;
   bool show_flags = true, show_definition = true, show_note = true;
   std::string data_date;
+  // Laid out into printed pages by a script of its own, each with guide
+  // words and its number.
+  bool paged = false;
 };
 
 }  // namespace tools

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The HTML export opened in headless Chromium: the page the browser builds
 shows every entry in order with its text, runs nothing the data holds, and
-prints to A4 pages with no entry split between two of them.
+prints to A4 pages with no entry split between two of them; with --collate
+and --paged, in German order under letter headings, each printed page headed
+by its first and last headword and its number (read back with pdftotext).
 
 Usage: html_browser_test.py VERBTOOL
 Chromium is taken from $CHROMIUM or from PATH (chromium, chromium-browser).
@@ -149,5 +151,63 @@ with tempfile.TemporaryDirectory() as folder:
                       "two columns on page 2")
     else:
         print("note: pdfinfo/pdftotext (poppler-utils) not installed; only the PDF's first bytes were checked")
+
+
+# The paged dictionary: German order, a letter heading per first letter, and
+# the page's own script laying out A4 sheets headed by their first and last
+# headword (the guide words) and their number, no entry across two sheets.
+PREFIXES = [b"ab", b"\x84b", b"d", b"d\x84", b"g", b"g\x84", b"m", b"\x94l", b"s", b"\x81b", b"z", b"\x8Er"]
+PAGED = [(PREFIXES[n % len(PREFIXES)] + b"wort%03d" % n, 1 << (n % 3), 1, 150 + (n % 5) * 50,
+          b"meaning number %03d" % n) for n in range(150)]
+FOLD = str.maketrans("äöüÄÖÜ", "aouAOU")
+
+def pdf_pages(pdf):
+    info = subprocess.run(["pdfinfo", pdf], capture_output=True, text=True).stdout
+    count = int(re.search(r"^Pages:\s+(\d+)", info, re.M).group(1))
+    return [subprocess.run(["pdftotext", "-layout", "-f", str(n), "-l", str(n), pdf, "-"],
+                           capture_output=True, text=True).stdout for n in range(1, count + 1)]
+
+with tempfile.TemporaryDirectory() as folder:
+    data = os.path.join(folder, "data")
+    os.mkdir(data)
+    with open(os.path.join(data, "verblist.vrb"), "wb") as f:
+        for entry in PAGED:
+            f.write(record(*entry))
+    with open(os.path.join(data, "Verbnote.vrb"), "wb") as f:
+        f.write(b"Eine Notiz " * 60)
+    page = os.path.join(folder, "paged.html")
+    with open(page, "wb") as out:
+        subprocess.run([VERBTOOL, "-C", data, "export", "--format=html", "--collate=de", "--paged"], stdout=out, check=True)
+    url = "file://" + page
+    dom = chromium(os.path.join(folder, "profile-dom"), "--dump-dom", url).stdout.decode("utf-8")
+    order = re.findall(r'<h2 class="headword" lang="de">([^<]*)</h2>', dom)
+    check(len(order) == len(PAGED), "every entry on the sheets: %d" % len(order))
+    check(order == sorted(order, key=lambda w: w.translate(FOLD).lower()), "German order: %r" % order[:6])
+    letters = re.findall(r'<h2 class="letter">([^<]*)</h2>', dom)
+    check(letters == ["A", "D", "G", "M", "O", "S", "U", "Z"], "letter headings, umlauts under their vowels: %r" % letters)
+    check(dom.count('class="sheet"') >= 3, "several sheets: %d" % dom.count('class="sheet"'))
+    pdf = os.path.join(folder, "paged.pdf")
+    printed = chromium(os.path.join(folder, "profile-pdf"), "--no-pdf-header-footer", "--print-to-pdf=" + pdf, url)
+    check(printed.returncode == 0 and os.path.exists(pdf), "the paged page prints")
+    if os.path.exists(pdf) and shutil.which("pdfinfo") and shutil.which("pdftotext"):
+        texts = pdf_pages(pdf)
+        check(len(texts) == dom.count('class="sheet"'), "one printed page per sheet: %d" % len(texts))
+        position = {word: n for n, word in enumerate(order)}
+        seen = []
+        for number, text in enumerate(texts, 1):
+            lines = [line for line in text.splitlines() if line.strip()]
+            top = lines[0].split() if lines else []
+            body = "\n".join(lines[1:])
+            words = re.findall(r"\w+wort\d{3}", body)
+            spots = sorted(position[w] for w in set(words) if w in position)
+            check(spots and spots == list(range(spots[0], spots[-1] + 1)), "page %d holds a run of entries" % number)
+            if not spots:
+                continue
+            seen += spots
+            check(top == [order[spots[0]], str(number), order[spots[-1]]],
+                  "page %d heads with its guide words and number: %r" % (number, top))
+            for word in set(words):
+                check("meaning number " + word[-3:] in body, "entry %s split from its definition on page %d" % (word, number))
+        check(seen == list(range(len(order))), "every entry printed once, in order")
 
 sys.exit(1 if failures else 0)

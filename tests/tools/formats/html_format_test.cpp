@@ -223,4 +223,22 @@ TEST(HtmlFormatTest, OrdersListsOfAnyLength) {
   }
 }
 
+// --paged adds the page's own layout script and its sheet style, and
+// nothing else: the entries are the same elements either way.
+TEST(HtmlFormatTest, PagedAddsOnlyItsScriptAndStyle) {
+  const tools::DataImage image = tools_test::AwkwardImage();
+  tools::ExportSettings settings;
+  settings.paged = true;
+  const Doc plain = ParseHtml(tools_test::Exported("html", image));
+  const Doc paged = ParseHtml(tools_test::Exported("html", image, settings));
+  ASSERT_TRUE(plain && paged);
+  EXPECT_TRUE(Select(plain.get(), "//script").empty());
+  const auto scripts = Select(paged.get(), "//script");
+  ASSERT_EQ(scripts.size(), 1u);
+  EXPECT_NE(scripts[0].find("guide"), std::string::npos);
+  EXPECT_TRUE(Select(paged.get(), "//script/@src").empty());
+  EXPECT_EQ(Select(paged.get(), "//article"), Select(plain.get(), "//article"));
+  EXPECT_NE(Select(paged.get(), "//style")[0].find(".sheet {"), std::string::npos);
+}
+
 }  // namespace
