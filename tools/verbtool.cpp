@@ -76,6 +76,7 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   CLI::App* import_command = app.add_subcommand("import")->fallthrough();
   import_command->add_flag("-f,--force", options.force);
   import_command->add_flag("--update", options.update);
+  import_command->add_flag("--map-text", options.import_settings.map_text);
   import_command->add_option("--pos", options.import_settings.parts_of_speech)->take_all()->allow_extra_args(false);
   import_command->add_option("--lang", options.import_settings.lang)->check(language_tag);
   import_command->add_option("--meta-lang", options.import_settings.meta_lang)->check(language_tag);
@@ -192,7 +193,7 @@ std::string Verbtool::HelpText() {
   return "Usage: verbtool [-C DIR] export [--format=" + formats + "] [--layout=entries|dump]\n"
          "                               [--collate=LOCALE] [--title=TEXT] [--fields=LIST] [--paged]\n"
          "  or:  verbtool [-C DIR] import [--force] [--pos=VALUE]... [--lang=TAG] [--meta-lang=TAG] FILE\n"
-         "  or:  verbtool [-C DIR] import --update FILE\n"
+         "  or:  verbtool [-C DIR] import [--update] [--map-text] FILE\n"
          "  or:  verbtool [-C DIR] check\n"
          "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|csv|json] [--count] [--collate=LOCALE]\n"
          "  or:  verbtool [-C DIR] stats [--format=text|json]\n"
@@ -248,6 +249,9 @@ std::string Verbtool::HelpText() {
          "      --update         import: change the entries whose verbs FILE (entries\n"
          "                       layout) names, in the columns it has, and add its new\n"
          "                       verbs; all else stays, the old pair is kept as .bak\n"
+         "      --map-text       import of the entries layout: text code page 437 lacks\n"
+         "                       mapped to the nearest it has (\u2019 to ', \u201C \u201D \u201E to \",\n"
+         "                       \u2026 to ..., \u2013 \u2014 to -, others by ICU's transliteration)\n"
          "      --pos=VALUE      import of LIFT and MDF: only entries with a sense of this\n"
          "                       part of speech (may be given more than once)\n"
          "      --lang=TAG, --meta-lang=TAG\n"
@@ -307,7 +311,7 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
       return RunExport(options.folder, *FindExportFormat(options.format, options.layout), options.export_settings, codec_, out);
     if (options.command == "import")
       return options.update
-                 ? RunImportUpdate(options.folder, options.operands[0], codec_, in, err)
+                 ? RunImportUpdate(options.folder, options.operands[0], codec_, in, err, options.import_settings)
                  : RunImport(options.folder, options.operands[0], options.force, codec_, in, err, options.import_settings);
     if (options.command == "compact") return RunCompact(options.folder, options.notes, out);
     if (options.command == "find") return RunFind(options.folder, FindQueryOf(options), codec_, out);

@@ -119,6 +119,10 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
     throw ToolError(shown + ": read as " + std::string(format.name) + ", which takes no " +
                     (languages ? "--lang or --meta-lang" : "--pos") + " (" +
                     (languages ? "LIFT files do" : "LIFT and MDF files do") + ")");
+  if (settings.map_text && format.layout != "entries")
+    throw ToolError(shown + ": read as " + std::string(format.name) +
+                    (format.layout.empty() ? "" : " " + std::string(format.layout)) +
+                    "; --map-text is for the entries layout");
   ImportDocument document = format.read(text, codec, settings);
   std::vector<ImportIssue> warnings;
   const bool entries = format.layout == "entries";
@@ -138,10 +142,11 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
     err << kProgram << ": " << shown << ":" << skip.line << ": " << skip.field << ": skipped: " << skip.message << "\n";
   ReportWarnings(warnings, shown, err);
   std::string summary = document.summary;
-  if (summary.empty()) {
+  if (summary.empty() || entries) {
     const std::size_t count = image.entries.size();
     summary = std::to_string(count) + (count == 1 ? " entry" : " entries") + " written";
     if (entries) summary += ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings");
+    if (!document.summary.empty()) summary += ", " + document.summary;
   }
   if (!backups.empty()) summary += "; the old pair kept as " + backups;
   err << kProgram << ": " << shown << ": " << summary << "\n";
@@ -171,7 +176,7 @@ std::string ImportInto(console::HostFiles& files, DataFolder& folder, const Data
 namespace tools {
 
 int RunImportUpdate(const std::string& folder, const std::string& source, const Cp437Codec& codec, std::istream& in,
-                    std::ostream& err) {
+                    std::ostream& err, const ImportSettings& settings) {
   std::string shown;
   const std::string text = ReadImport(source, in, shown);
   const ExportFormat& format = ImportFormatOf(source, text);
@@ -179,7 +184,7 @@ int RunImportUpdate(const std::string& folder, const std::string& source, const 
     throw ToolError(shown + ": read as " + std::string(format.name) +
                     (format.layout.empty() ? "" : " " + std::string(format.layout)) +
                     "; --update takes the entries layout (a header row of verb, flags, definition, note)");
-  ImportDocument document = format.read(text, codec, {});
+  ImportDocument document = format.read(text, codec, settings);
   if (!document.issues.empty()) return ReportIssues(document, shown, err);
   console::HostFiles files(folder);
   DataFolder data(files, folder);
@@ -201,7 +206,8 @@ int RunImportUpdate(const std::string& folder, const std::string& source, const 
   std::string backups = data.Shown(kListBackup);
   if (now.notes) backups += " and " + data.Shown(kNotesBackup);
   err << kProgram << ": " << shown << ": " << update.changed << " changed, " << update.added << " added, "
-      << update.left << " left as they were; the old pair kept as " << backups << "\n";
+      << update.left << " left as they were" << (document.summary.empty() ? "" : ", " + document.summary)
+      << "; the old pair kept as " << backups << "\n";
   return kExitOk;
 }
 

@@ -26,7 +26,7 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
 // entries layout (UpdateEntries), the old pair kept as .bak, one summary
 // line on `err`.  Throws ToolError.
 int RunImportUpdate(const std::string& folder, const std::string& source, const Cp437Codec& codec, std::istream& in,
-                    std::ostream& err);
+                    std::ostream& err, const ImportSettings& settings = {});
 
 // The writing half, once the input is read: takes the folder's lock, ends
 // the work of an interrupted writer (saying so on `err`), then writes

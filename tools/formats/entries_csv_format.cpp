@@ -1,11 +1,13 @@
 #include "tools/formats/entries_csv_format.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tools/formats/csv_text.h"
 #include "tools/model/entries_layout.h"
+#include "tools/model/text_mapping.h"
 #include "tools/model/flag_letters.h"
 #include "tools/model/glyph_table.h"
 #include "tools/model/output_buffer.h"
@@ -99,7 +101,7 @@ bool LooksLikeEntriesCsv(std::string_view text) {
   return problems.empty() && records.size() == 1 && IsEntriesHeader(records[0].fields);
 }
 
-ImportDocument ReadEntriesCsv(std::string_view text, const Cp437Codec& codec, const ImportSettings&) {
+ImportDocument ReadEntriesCsv(std::string_view text, const Cp437Codec& codec, const ImportSettings& settings) {
   ImportDocument doc;
   std::vector<CsvProblem> problems;
   const auto records = SplitCsv(WithoutByteOrderMark(text), problems);
@@ -117,8 +119,15 @@ ImportDocument ReadEntriesCsv(std::string_view text, const Cp437Codec& codec, co
   }
   const auto header = ReadEntriesHeader(records[at].fields, records[at].line, doc);
   if (!header) return doc;
-  const CellDecoder decode = [&codec](std::string_view cell, std::string& error) { return codec.FromUtf8(cell, error); };
+  std::optional<TextMapping> mapping;
+  if (settings.map_text) mapping.emplace(codec);
+  const CellDecoder decode = [&](std::string_view cell, std::string& error) {
+    if (!mapping) return codec.FromUtf8(cell, error);
+    const std::string mapped = mapping->Map(cell);
+    return codec.FromUtf8(mapped, error);
+  };
   for (++at; at < records.size(); ++at) AddEntriesRow(*header, records[at].fields, records[at].line, decode, doc);
+  if (mapping) doc.summary = MappedSummary(mapping->mapped());
   return doc;
 }
 

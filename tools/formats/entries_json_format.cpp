@@ -1,11 +1,13 @@
 #include "tools/formats/entries_json_format.h"
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "tools/formats/json_reader.h"
 #include "tools/model/entries_layout.h"
+#include "tools/model/text_mapping.h"
 #include "tools/model/flag_letters.h"
 #include "tools/model/glyph_table.h"
 #include "tools/model/json_text.h"
@@ -64,7 +66,7 @@ bool LooksLikeEntriesJson(std::string_view text) {
   return first != std::string_view::npos && text[first] == '[';
 }
 
-ImportDocument ReadEntriesJson(std::string_view text, const Cp437Codec& codec, const ImportSettings&) {
+ImportDocument ReadEntriesJson(std::string_view text, const Cp437Codec& codec, const ImportSettings& settings) {
   ImportDocument doc;
   JsonValue top;
   try {
@@ -77,7 +79,13 @@ ImportDocument ReadEntriesJson(std::string_view text, const Cp437Codec& codec, c
     doc.Issue(top.line, "", std::string("an array of entry objects expected, found ") + top.KindName());
     return doc;
   }
-  const CellDecoder decode = [&codec](std::string_view cell, std::string& error) { return codec.FromUtf8(cell, error); };
+  std::optional<TextMapping> mapping;
+  if (settings.map_text) mapping.emplace(codec);
+  const CellDecoder decode = [&](std::string_view cell, std::string& error) {
+    if (!mapping) return codec.FromUtf8(cell, error);
+    const std::string mapped = mapping->Map(cell);
+    return codec.FromUtf8(mapped, error);
+  };
   for (const JsonValue& item : top.items) {
     if (item.kind != JsonValue::Kind::kObject) {
       doc.Issue(item.line, "", std::string("an entry object expected, found ") + item.KindName());
@@ -98,6 +106,7 @@ ImportDocument ReadEntriesJson(std::string_view text, const Cp437Codec& codec, c
     if (const auto header = ReadEntriesHeader(names, item.line, doc))
       AddEntriesRow(*header, fields, item.line, decode, doc);
   }
+  if (mapping) doc.summary = MappedSummary(mapping->mapped());
   return doc;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "tools/model/entries_layout.h"
+#include "tools/model/text_mapping.h"
 #include "tools/model/escaped_text.h"
 #include "tools/model/flag_letters.h"
 #include "tools/model/glyph_table.h"
@@ -91,12 +92,16 @@ void WriteEntriesTsvList(const ExportSource& source, EntrySpan entries, const Cp
 
 bool LooksLikeEntriesTsv(std::string_view text) { return IsEntriesHeader(SplitTabs(FirstLine(text))); }
 
-ImportDocument ReadEntriesTsv(std::string_view text, const Cp437Codec& codec, const ImportSettings&) {
+ImportDocument ReadEntriesTsv(std::string_view text, const Cp437Codec& codec, const ImportSettings& settings) {
   ImportDocument doc;
   std::optional<EntriesHeader> header;
   bool header_seen = false;
-  const CellDecoder decode = [&codec](std::string_view cell, std::string& error) {
-    return DecodeTsvText(cell, codec, error);
+  std::optional<TextMapping> mapping;
+  if (settings.map_text) mapping.emplace(codec);
+  const CellDecoder decode = [&](std::string_view cell, std::string& error) {
+    if (!mapping) return DecodeTsvText(cell, codec, error);
+    const std::string mapped = mapping->Map(cell);
+    return DecodeTsvText(mapped, codec, error);
   };
   std::size_t line_number = 0;
   while (!text.empty()) {
@@ -115,6 +120,7 @@ ImportDocument ReadEntriesTsv(std::string_view text, const Cp437Codec& codec, co
     AddEntriesRow(*header, SplitTabs(line), line_number, decode, doc);
   }
   if (!header_seen) doc.Issue(1, "", "no header line (the first line names the columns: verb, flags, definition, note)");
+  if (mapping) doc.summary = MappedSummary(mapping->mapped());
   return doc;
 }
 

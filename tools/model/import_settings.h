@@ -16,6 +16,9 @@ struct ImportSettings {
   // one the file uses most for each.
   std::string lang;
   std::string meta_lang;
+  // The entries layout: text that code page 437 lacks mapped to the
+  // nearest it has (TextMapping), the count in the document's summary.
+  bool map_text = false;
 };
 
 }  // namespace tools
