@@ -71,6 +71,7 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
       export_command->add_option("--collate", options.export_settings.collate)->check(collation_locale);
   const CLI::Option* title = export_command->add_option("--title", options.export_settings.title);
   const CLI::Option* paged = export_command->add_flag("--paged", options.export_settings.paged);
+  const CLI::Option* index = export_command->add_flag("--index", options.export_settings.index);
   std::string fields;
   const CLI::Option* fields_option = export_command->add_option("--fields", fields);
   CLI::App* import_command = app.add_subcommand("import")->fallthrough();
@@ -150,9 +151,10 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   if (options.format.empty()) options.format = ExportFormats().front().name;
   if ((lang->count() > 0 || meta_lang->count() > 0) && options.format != "lift" && options.format != "html")
     throw UsageError("--lang and --meta-lang are for the lift and html formats");
-  if ((export_collate->count() > 0 || title->count() > 0 || fields_option->count() > 0 || paged->count() > 0) &&
+  if ((export_collate->count() > 0 || title->count() > 0 || fields_option->count() > 0 || paged->count() > 0 ||
+       index->count() > 0) &&
       options.format != "html")
-    throw UsageError("--collate, --title, --fields and --paged are for the html format");
+    throw UsageError("--collate, --title, --fields, --paged and --index are for the html format");
   if (fields_option->count() > 0) {
     auto& settings = options.export_settings;
     settings.show_flags = settings.show_definition = settings.show_note = false;
@@ -191,7 +193,7 @@ std::string Verbtool::HelpText() {
   for (const auto& format : ExportFormats())
     if (format.layout != "entries") formats += (formats.empty() ? "" : "|") + std::string(format.name);
   return "Usage: verbtool [-C DIR] export [--format=" + formats + "] [--layout=entries|dump]\n"
-         "                               [--collate=LOCALE] [--title=TEXT] [--fields=LIST] [--paged]\n"
+         "                               [--collate=LOCALE] [--title=TEXT] [--fields=LIST] [--paged] [--index]\n"
          "  or:  verbtool [-C DIR] import [--force] [--pos=VALUE]... [--lang=TAG] [--meta-lang=TAG] FILE\n"
          "  or:  verbtool [-C DIR] import [--update] [--map-text] FILE\n"
          "  or:  verbtool [-C DIR] check\n"
@@ -245,6 +247,8 @@ std::string Verbtool::HelpText() {
          "                       flags,definition,note (all of them)\n"
          "      --paged          html: laid out into A4 pages by a script in the page,\n"
          "                       each headed by its first and last headword and number\n"
+         "      --index          html: followed by an index of the definitions' words,\n"
+         "                       each pointing to its verbs\n"
          "  -f, --force          let import replace existing data files\n"
          "      --update         import: change the entries whose verbs FILE (entries\n"
          "                       layout) names, in the columns it has, and add its new\n"

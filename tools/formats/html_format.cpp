@@ -10,6 +10,7 @@
 #include "tools/model/dictionary_order.h"
 #include "tools/model/output_buffer.h"
 #include "tools/model/reader_text.h"
+#include "tools/model/reversal_index.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {
@@ -110,6 +111,12 @@ constexpr const char* kPagedScript = R"(
 })();
 )";
 
+constexpr const char* kIndexStyle =
+    ".index { margin: 1.5em 0 0; }\n"
+    ".index-entry { margin: 0 0 .15em; break-inside: avoid; }\n"
+    ".index-word { font-weight: bold; }\n"
+    "@media print { .index { break-before: page; column-count: 3; column-gap: 6mm; } }\n";
+
 // The page is written directly, laid out as libxml2's HTML serializer lays
 // it out (a line break after a block element that a sibling element
 // follows, none after an inline one).  Through a tree and the serializer,
@@ -150,6 +157,7 @@ void WriteHead(OutputBuffer& buffer, std::size_t shown, uint16_t used_flags, con
   buffer.Append(kStyle);
   if (!settings.collate.empty()) buffer.Append(kLetterStyle);
   if (settings.paged) buffer.Append(kPagedStyle);
+  if (settings.index) buffer.Append(kIndexStyle);
   buffer.Append("</style>\n</head>\n<body>\n<header><h1>");
   buffer.Append(title);
   buffer.Append("</h1>\n<p class=\"count\">");
@@ -179,6 +187,35 @@ void WriteHead(OutputBuffer& buffer, std::size_t shown, uint16_t used_flags, con
     buffer.Append("</dd>\n</div>\n");
   }
   buffer.Append("</dl></header><main class=\"entries\">");
+}
+
+// The reversal index, in the order of the definitions' language (ICU's
+// root order where the tag names no language ICU knows).
+void WriteIndex(OutputBuffer& buffer, EntrySpan entries, const Cp437Codec& codec, const GlyphTable& glyphs,
+                const ExportSettings& settings) {
+  std::string error;
+  std::unique_ptr<Collation> order = Collation::Create(settings.meta_lang, error);
+  if (!order) order = Collation::Create("en", error);
+  if (!order) throw ToolError("the index: " + error);
+  const std::vector<IndexWord> index = BuildReversalIndex(entries, codec, *order, StopWords(settings.meta_lang));
+  buffer.Append("<section class=\"index\">\n<h2 class=\"index-title\">Index</h2>\n");
+  const std::string word_start = "<p class=\"index-entry\"><span class=\"index-word\" lang=\"" +
+                                 Escaped(settings.meta_lang) + "\">";
+  const std::string verbs_start = "</span> <span class=\"index-verbs\" lang=\"" + Escaped(settings.lang) + "\">";
+  for (const IndexWord& word : index) {
+    std::size_t room = word_start.size() + verbs_start.size() + 32 + word.word.size() * GlyphTable::kRoomPerByte;
+    for (const auto& verb : word.verbs) room += 2 + verb.size() * GlyphTable::kRoomPerByte;
+    char* at = buffer.Reserve(room);
+    at = Put(at, word_start);
+    at = glyphs.Write(at, word.word);
+    at = Put(at, verbs_start);
+    for (std::size_t k = 0; k < word.verbs.size(); ++k) {
+      if (k > 0) at = Put(at, ", ");
+      at = glyphs.Write(at, word.verbs[k]);
+    }
+    buffer.Commit(Put(at, "</span></p>\n"));
+  }
+  buffer.Append("</section>\n");
 }
 
 }  // namespace
@@ -265,6 +302,7 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
     buffer.Commit(Put(at, "</article>"));
   }
   buffer.Append("</main>\n");
+  if (settings.index) WriteIndex(buffer, entries.records(), codec, glyphs, settings);
   if (settings.paged) {
     buffer.Append("<script>");
     buffer.Append(kPagedScript);

@@ -27,6 +27,8 @@ struct ExportSettings {
   // Laid out into printed pages by a script of its own, each with guide
   // words and its number.
   bool paged = false;
+  // Followed by a reversal index of the definitions' words (ReversalIndex).
+  bool index = false;
 };
 
 }  // namespace tools

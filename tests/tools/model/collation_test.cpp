@@ -188,7 +188,7 @@ TEST_F(CollateOptionTest, AnUnknownLocaleIsAUsageErrorNamingIt) {
   EXPECT_NE(fields.out.find("<h1>W\xC3\xB6rter</h1>"), std::string::npos);
   const auto tsv = RunTool({"-C", folder_.path(), "export", "--format", "tsv", "--collate", "de"});
   EXPECT_EQ(tsv.status, 2);
-  EXPECT_NE(tsv.err.find("--collate, --title, --fields and --paged are for the html format"), std::string::npos) << tsv.err;
+  EXPECT_NE(tsv.err.find("--collate, --title, --fields, --paged and --index are for the html format"), std::string::npos) << tsv.err;
 }
 
 }  // namespace
