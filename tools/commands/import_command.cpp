@@ -115,7 +115,8 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
   const std::string text = ReadImport(source, in, shown);
   const ExportFormat& format = ImportFormatOf(source, text);
   const bool languages = !settings.lang.empty() || !settings.meta_lang.empty();
-  if ((format.lossless && (languages || !settings.parts_of_speech.empty())) || (languages && format.name != "lift"))
+  const bool lexicon = !format.lossless && format.layout != "entries";
+  if ((!lexicon && (languages || !settings.parts_of_speech.empty())) || (languages && format.name != "lift"))
     throw ToolError(shown + ": read as " + std::string(format.name) + ", which takes no " +
                     (languages ? "--lang or --meta-lang" : "--pos") + " (" +
                     (languages ? "LIFT files do" : "LIFT and MDF files do") + ")");

@@ -31,6 +31,9 @@ TEST(EntriesImportTest, EveryImportSaysWhatItWroteAndWhereTheOldPairWent) {
   const std::string at = "verbtool: " + folder.File("in.tsv");
   EXPECT_EQ(fresh.err, at + ":4: verb: warning: \"gehen\" given 2 times (lines 2, 4); each is imported\n" + at +
                            ": 3 entries written, 1 warning\n");
+  const auto pos = RunTool({"-C", folder.File("d"), "import", "--force", "--pos", "Verb", folder.File("in.tsv")});
+  EXPECT_EQ(pos.status, 2);
+  EXPECT_NE(pos.err.find("read as tsv, which takes no --pos"), std::string::npos) << pos.err;
   const auto again = RunTool({"-C", folder.File("d"), "import", "--force", "-"}, "verb\nkommen\n");
   ASSERT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(again.err, "verbtool: (standard input): 1 entry written, 0 warnings; the old pair kept as " +
