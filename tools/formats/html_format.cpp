@@ -53,10 +53,11 @@ constexpr const char* kPagedStyle =
     ".guide { display: flex; justify-content: space-between; border-bottom: 1px solid #888; margin: 0 0 4mm; "
     "font-weight: bold; white-space: nowrap; }\n"
     ".sheet-body { height: 258mm; column-count: 2; column-gap: 8mm; column-fill: auto; }\n"
+    ".sheet.tall { height: auto; overflow: visible; } .sheet.tall .sheet-body { height: auto; column-count: 1; }\n"
     "@media screen { .sheet { margin: 1em auto; box-shadow: 0 0 4px #888; } body { max-width: none; } }\n"
     "@media print { body { margin: 0; padding: 0; } }\n";
 
-constexpr const char* kPagedScript = R"(
+constexpr const char* kPagedScript = R"js(
 (function () {
   var main = document.querySelector("main.entries");
   var header = document.querySelector("body > header");
@@ -80,7 +81,6 @@ constexpr const char* kPagedScript = R"(
     sheet.appendChild(body);
     main.appendChild(sheet);
     number += 1;
-    guide.querySelector(".number").textContent = String(number);
     if (number === 1 && header) body.appendChild(header);
   }
   function overflows(element) {
@@ -100,16 +100,29 @@ constexpr const char* kPagedScript = R"(
       newSheet();
       moved.forEach(function (m) { body.appendChild(m); });
     }
+    // An entry longer than a sheet holds gets a sheet of its own that runs
+    // on over as many pages as it needs: cut off, its text would be lost.
+    if (overflows(check)) {
+      sheet.classList.add("tall");
+      newSheet();
+    }
     if (check !== piece) pieces[i + 1] = null;
   });
+  if (!body.children.length) { main.removeChild(sheet); number -= 1; }
+  // The numbers of the printed pages: a tall sheet takes as many as its height.
+  var page = 1, pageHeight = main.querySelector(".sheet:not(.tall)") ?
+      main.querySelector(".sheet:not(.tall)").getBoundingClientRect().height : 1122;
   Array.prototype.forEach.call(main.querySelectorAll(".sheet"), function (one) {
+    one.querySelector(".guide .number").textContent = String(page);
+    page += one.classList.contains("tall") ?
+        Math.max(1, Math.ceil(one.getBoundingClientRect().height / pageHeight - 0.01)) : 1;
     var words = one.querySelectorAll("article .headword");
     if (!words.length) return;
     one.querySelector(".guide .first").textContent = words[0].textContent;
     one.querySelector(".guide .last").textContent = words[words.length - 1].textContent;
   });
 })();
-)";
+)js";
 
 constexpr const char* kIndexStyle =
     ".index { margin: 1.5em 0 0; }\n"

@@ -159,6 +159,9 @@ with tempfile.TemporaryDirectory() as folder:
 PREFIXES = [b"ab", b"\x84b", b"d", b"d\x84", b"g", b"g\x84", b"m", b"\x94l", b"s", b"\x81b", b"z", b"\x8Er"]
 PAGED = [(PREFIXES[n % len(PREFIXES)] + b"wort%03d" % n, 1 << (n % 3), 1, 150 + (n % 5) * 50,
           b"meaning number %03d" % n) for n in range(150)]
+# One entry whose note is longer than a sheet holds: printed whole.
+LONG_NOTE = b"Sehr lange Notiz " * 700 + b"Notizende."
+PAGED[70] = (PAGED[70][0], 0, len(b"Eine Notiz " * 60) + 1, len(LONG_NOTE), PAGED[70][4])
 FOLD = str.maketrans("äöüÄÖÜ", "aouAOU")
 
 def pdf_pages(pdf):
@@ -174,7 +177,7 @@ with tempfile.TemporaryDirectory() as folder:
         for entry in PAGED:
             f.write(record(*entry))
     with open(os.path.join(data, "Verbnote.vrb"), "wb") as f:
-        f.write(b"Eine Notiz " * 60)
+        f.write(b"Eine Notiz " * 60 + LONG_NOTE)
     page = os.path.join(folder, "paged.html")
     with open(page, "wb") as out:
         subprocess.run([VERBTOOL, "-C", data, "export", "--format=html", "--collate=de", "--paged"], stdout=out, check=True)
@@ -191,7 +194,11 @@ with tempfile.TemporaryDirectory() as folder:
     check(printed.returncode == 0 and os.path.exists(pdf), "the paged page prints")
     if os.path.exists(pdf) and shutil.which("pdfinfo") and shutil.which("pdftotext"):
         texts = pdf_pages(pdf)
-        check(len(texts) == dom.count('class="sheet"'), "one printed page per sheet: %d" % len(texts))
+        # Every printed page is headed with its own number, but those the
+        # long note runs on over.
+        continued = [n for n, text in enumerate(texts, 1) if "Sehr lange Notiz" in text
+                     and not re.search(r"\w+wort\d{3}", text)]
+        check(len(continued) >= 1, "the long note runs on over a page of its own: %r" % continued)
         position = {word: n for n, word in enumerate(order)}
         seen = []
         for number, text in enumerate(texts, 1):
@@ -200,6 +207,8 @@ with tempfile.TemporaryDirectory() as folder:
             body = "\n".join(lines[1:])
             words = re.findall(r"\w+wort\d{3}", body)
             spots = sorted(position[w] for w in set(words) if w in position)
+            if not spots and "Sehr lange Notiz" in text:
+                continue  # the long note running on
             check(spots and spots == list(range(spots[0], spots[-1] + 1)), "page %d holds a run of entries" % number)
             if not spots:
                 continue
@@ -209,5 +218,6 @@ with tempfile.TemporaryDirectory() as folder:
             for word in set(words):
                 check("meaning number " + word[-3:] in body, "entry %s split from its definition on page %d" % (word, number))
         check(seen == list(range(len(order))), "every entry printed once, in order")
+        check(any("Notizende." in text for text in texts), "the end of a note longer than a page is printed")
 
 sys.exit(1 if failures else 0)
