@@ -19,6 +19,7 @@
 #include "tools/model/entry_merge.h"
 #include "tools/model/keyed_entries.h"
 #include "tools/model/pair_layout.h"
+#include "tools/model/plain_file.h"
 #include "tools/model/tool_error.h"
 
 extern char** environ;
@@ -102,23 +103,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-void WriteResult(const std::string& path, const std::string& bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-  if (fd < 0) throw ToolError(path + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      throw ToolError(path + ": " + std::strerror(error));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0) throw ToolError(path + ": " + std::strerror(errno));
-}
-
 }  // namespace
 
 int RunGitMergeDriver(bool notes, const std::string& base_file, const std::string& ours_file,
@@ -172,7 +156,7 @@ int RunGitMergeDriver(bool notes, const std::string& base_file, const std::strin
   if (other_free) layout = LayOutPair(merged.entries, images[1].notes);
   else if (notes) layout = LayOutOverList(merged.entries, images[kept_side], images[kept_side].notes);
   else layout = LayOutIntoNotes(merged.entries, images[kept_side].notes);
-  WriteResult(ours_file, notes ? layout.image.notes : layout.image.VerbListBytes());
+  OverwritePlainFile(ours_file, notes ? layout.image.notes : layout.image.VerbListBytes());
 
   for (const auto& key : layout.misfits)
     err << kProgram << ": " << path << ": " << ShownKey(key, codec)

@@ -16,6 +16,7 @@
 #include "tools/commands/merge_report.h"
 #include "tools/model/data_image.h"
 #include "tools/model/escaped_text.h"
+#include "tools/model/plain_file.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {
@@ -33,30 +34,6 @@ std::string ThisProgram() {
   const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) throw ToolError(std::string("cannot tell where verbtool itself is: ") + std::strerror(errno));
   return std::string(path, static_cast<std::size_t>(n));
-}
-
-void WritePlainFile(const std::string& path, const std::string& bytes) {
-  const std::string temporary = path + ".verbtool-new";
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) throw ToolError(temporary + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      throw ToolError(temporary + ": " + std::strerror(error));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw ToolError(path + ": " + std::strerror(error));
-  }
 }
 
 std::string ReadIfPresent(const std::string& path) {
@@ -82,26 +59,6 @@ bool AddLines(std::string& text, const std::vector<std::string>& lines) {
 }
 
 }  // namespace
-
-std::string ReadPlainFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ToolError(path + ": " + std::strerror(errno));
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw ToolError(path + ": " + std::strerror(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 int RunGitSetup(const std::string& folder, std::ostream& out) {
   if (RunGit({"-C", folder, "rev-parse", "--is-inside-work-tree"}).out != "true\n")
@@ -139,12 +96,12 @@ int RunGitSetup(const std::string& folder, std::ostream& out) {
   if (AddLines(attributes, {std::string("/") + editor::kVerbListFile + " -text diff=verbtool merge=verbtool",
                             std::string("/") + editor::kNotesFile + " -text diff=verbtool-notes merge=verbtool-notes",
                             std::string("/") + kConflictsFile + " -diff"}))
-    WritePlainFile(attributes_path, attributes);
+    ReplacePlainFile(attributes_path, attributes, ".verbtool-new");
   // The conflicts a merge leaves beside the data are not part of it.
   if (const auto exclude = GitLine({"-C", folder, "rev-parse", "--git-path", "info/exclude"})) {
     const std::string path = exclude->front() == '/' ? *exclude : folder + "/" + *exclude;
     std::string excluded = ReadIfPresent(path);
-    if (AddLines(excluded, {kConflictsFile})) WritePlainFile(path, excluded);
+    if (AddLines(excluded, {kConflictsFile})) ReplacePlainFile(path, excluded, ".verbtool-new");
   }
   out << attributes_path << ": the data files use verbtool's diff and merge drivers\n";
   if (!out.flush()) throw ToolError("write error on standard output");

@@ -25,7 +25,4 @@ int RunListTextconv(const std::string& path, const Cp437Codec& codec, std::ostre
 // The notes file as lines of text: its bytes as glyphs, its line ends kept.
 int RunNotesTextconv(const std::string& path, const Cp437Codec& codec, std::ostream& out);
 
-// A file outside any data folder, whole.  Throws ToolError.
-std::string ReadPlainFile(const std::string& path);
-
 }  // namespace tools

@@ -20,6 +20,7 @@
 #include "tools/model/data_folder.h"
 #include "tools/model/import_builder.h"
 #include "tools/model/pair_writer.h"
+#include "tools/model/plain_file.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {
@@ -27,27 +28,6 @@ namespace {
 
 constexpr std::size_t kMostIssuesShown = 50;
 constexpr std::size_t kMostEntries = editor::DataFiles::kMaxEntries;
-
-// The import file, read whole from its own path (not from the data folder).
-std::string ReadInputFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ToolError(path + ": " + std::strerror(errno));
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw ToolError(path + ": " + std::strerror(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  return bytes;
-}
 
 // Import fills a new dictionary, so the folder it is to fill is made when
 // it is missing, with the folders above it as `mkdir -p` makes them, each
@@ -76,7 +56,7 @@ void MakeMissingFolder(const std::string& folder) {
 
 std::string ReadImport(const std::string& source, std::istream& in, std::string& shown) {
   shown = source;
-  if (source != "-") return ReadInputFile(source);
+  if (source != "-") return ReadPlainFile(source);
   shown = "(standard input)";
   std::string text(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>{});
   if (in.bad()) throw ToolError("standard input: read error");

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tools/commands/entry_lines.h"
+#include "tools/model/plain_file.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {
@@ -102,27 +103,7 @@ void KeepConflicts(const std::string& folder, const std::vector<MergeConflict>& 
     return;
   }
   const std::string text = ConflictsFileText(conflicts, codec);
-  const std::string temporary = path + ".new";
-  ::unlink(temporary.c_str());
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-  if (fd < 0) throw ToolError(temporary + ": " + std::strerror(errno));
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      const int error = n < 0 ? errno : ENOSPC;
-      ::close(fd);
-      ::unlink(temporary.c_str());
-      throw ToolError(temporary + ": " + std::strerror(error));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::close(fd) != 0 || ::rename(temporary.c_str(), path.c_str()) != 0) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw ToolError(path + ": " + std::strerror(error));
-  }
+  ReplacePlainFile(path, text, ".new");
 }
 
 }  // namespace tools
