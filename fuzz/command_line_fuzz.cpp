@@ -9,7 +9,8 @@
 // Properties: the exit status is 0, 1 or 2; standard error is UTF-8 text
 // without a control character other than the line feed, whatever bytes the
 // arguments hold; a usage error ("Try 'verbtool --help'") writes nothing
-// to standard output and changes no file; no temporary file is left behind.
+// to standard output and changes no file; no temporary file is left behind
+// (NAME.new, NAME.verbtool-new or a .tmp name).
 #include <unistd.h>
 
 #include <algorithm>
@@ -157,7 +158,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     Require(run.out.empty(), "a usage error writes nothing to standard output", &run);
     Require(after == before, "a usage error changes no file", &run);
   }
-  for (const auto& [path, bytes] : after)
-    Require(path.find(".tmp") == std::string::npos, "no temporary file is left behind: " + path, &run);
+  // verbtool's own temporaries are named NAME.new (NAME.verbtool-new for
+  // git's files); a folder an import made may be named anything.
+  for (const auto& file : after) {
+    const std::string& path = file.first;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) continue;
+    const std::string name = std::filesystem::path(path).filename().string();
+    const bool temporary = name.find(".tmp") != std::string::npos ||
+                           (name.size() > 4 && name.compare(name.size() - 4, 4, ".new") == 0) ||
+                           name.find(".verbtool-new") != std::string::npos;
+    Require(!temporary, "no temporary file is left behind: " + path, &run);
+  }
   return 0;
 }

@@ -142,12 +142,19 @@ const std::vector<std::string_view>& ImportableFormats() {
   return names;
 }
 
+// What an import that wrote `entries` entries from `file` says: its one
+// summary line, and nothing else.
+std::string ImportSummary(const std::string& file, std::size_t entries) {
+  return "verbtool: " + file + ": " + std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
+         " written\n";
+}
+
 void CheckRoundTrip(const std::string& folder, const DataFiles& files, std::string_view format) {
   if (ShownNoteBytes(tools::DataImage::FromFiles(files.verb_list, files.notes)) > kRoundTripBudget) return;
   const tools::ExportFormat* writer = tools::FindExportFormat(format);
   const std::string name(format);
   Require(writer != nullptr && writer->read != nullptr, "import reads the format " + name);
-  const auto first = RunVerbtool({"-C", folder, "export", "--format=" + name});
+  const auto first = RunVerbtool({"-C", folder, "export", "--format=" + name, "--layout=dump"});
   Require(first.status == 0 && first.err.empty(), "export as " + name + " succeeds", &first);
   if (const auto raw = RawBytesIn(first.out, ControlsOf(name)))
     Require(false, "the " + name + " export is text: " + *raw, &first);
@@ -158,14 +165,15 @@ void CheckRoundTrip(const std::string& folder, const DataFiles& files, std::stri
   WorkFolder::Write(file, first.out);
   const std::string copy = Work().Fresh("copy");
   const auto imported = RunVerbtool({"-C", copy, "import", file});
-  Require(imported.status == 0 && imported.err.empty() && imported.out.empty(),
+  const std::size_t entries = tools::DataImage::FromFiles(files.verb_list, files.notes).entries.size();
+  Require(imported.status == 0 && imported.err == ImportSummary(file, entries) && imported.out.empty(),
           "the " + name + " export imports again", &imported);
   const DataFiles again = ReadDataFiles(copy, "import of the " + name + " export");
   Require(again.verb_list == files.verb_list, "the " + name + " export gives back the verb list byte for byte",
           &first);
   Require(again.notes == files.notes, "the " + name + " export gives back the notes file byte for byte", &first);
 
-  const auto second = RunVerbtool({"-C", copy, "export", "--format=" + name});
+  const auto second = RunVerbtool({"-C", copy, "export", "--format=" + name, "--layout=dump"});
   Require(second.status == 0 && second.out == first.out,
           "the " + name + " export of the imported export equals the first export", &second);
 }
@@ -174,7 +182,8 @@ bool CheckImport(std::string_view input, std::string_view format) {
   ImportableFormats();  // stops at once on a format these checks do not know
   const std::string file = Work().path() + "/in." + std::string(format);
   const tools::ExportFormat& reader = tools::ImportFormatOf(file, input);
-  if (reader.name != format) return false;
+  // The entries layouts are not dumps: these properties are the dump's.
+  if (reader.name != format || reader.layout == "entries") return false;
   tools::ImportDocument document;
   const tools::DataImage image = ReadAndBuild(input, reader, document);
 
@@ -185,7 +194,8 @@ bool CheckImport(std::string_view input, std::string_view format) {
     CheckRefusal(run, file, folder, document);
     return true;
   }
-  Require(run.status == 0 && run.err.empty() && run.out.empty(), "an input without issues imports", &run);
+  Require(run.status == 0 && run.err == ImportSummary(file, image.entries.size()) && run.out.empty(),
+          "an input without issues imports", &run);
   const DataFiles files = ReadDataFiles(folder, "import");
   Require(files.verb_list == image.VerbListBytes() && files.notes == image.notes,
           "the import writes the files the input describes", &run);

@@ -32,7 +32,7 @@ inline constexpr std::size_t kRoundTripBudget = std::size_t{4} << 20;
 // Checks the properties for `input`, given to `import` as a file named
 // "in.FORMAT", when import reads it as the format named `format` (verbtool
 // decides by the name and the text); a failure aborts.  False when import
-// reads it as another format.
+// reads it as another format, or as the format's entries layout.
 bool CheckImport(std::string_view input, std::string_view format);
 
 // Both data files of a folder; exits through PropertyFailed unless they
