@@ -22,7 +22,11 @@ std::vector<std::string> Rendered(const std::vector<tools::IndexWord>& index) {
   std::vector<std::string> out;
   for (const auto& word : index) {
     std::string line = codec.ToUtf8(word.word) + ":";
-    for (const auto& verb : word.verbs) line += " " + codec.ToUtf8(verb);
+    // Appended, not added up: GCC 12 at -O3 warns falsely on " " + text.
+    for (const auto& verb : word.verbs) {
+      line += ' ';
+      line += codec.ToUtf8(verb);
+    }
     out.push_back(line);
   }
   return out;
