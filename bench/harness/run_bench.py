@@ -450,6 +450,7 @@ def add_ratios(key_results):
                 d["vs_floor"] = (None, None)
             if name != "vim" and w and "error" not in w:
                 d["vs_vim"] = stats.paired_ratio(d["round_lat"], w["round_lat"])
+                d["p99_vs_vim"] = stats.paired_ratio(d["round_lat"], w["round_lat"], stat=stats.p99)
 
 
 def key_table(out, key_results, names, cell, short_titles=False):
@@ -648,15 +649,20 @@ def judge(key_results, idle, startup, growth):
         if w and "error" not in w and v.get("vs_vim"):
             ratio, low, high = v["vs_vim"]
             median_word = stats.verdict(low, high, 1.0)
+            # The tail judged like the median, on its interval over the
+            # pairs of keys: a round's p99 rests on its ten slowest keys,
+            # so "below in every round" flips with the load of the machine.
+            p99_ratio, p99_low, p99_high = v["p99_vs_vim"]
+            p99_word = stats.verdict(p99_low, p99_high, 1.0)
             pairs = [(a, b) for a, b in zip(v["round_p99s"], w["round_p99s"]) if a is not None and b is not None]
             below = sum(1 for a, b in pairs if a < b)
-            p99_word = "met" if below == len(pairs) else "missed" if below == 0 else "inside the noise"
             words = (median_word, p99_word)
             word = "met" if words == ("met", "met") else "missed" if "missed" in words else "inside the noise"
-            verdicts.append(("%s: below vim (median, on its interval; and p99 in every round)" % short,
-                             "%s (median %.2fx vim's, 95%% interval %.2f-%.2f: %s; p99 below vim's in %d of %d "
-                             "rounds: %s)" % (_judged(word), ratio, low, high, median_word, below, len(pairs),
-                                              p99_word)))
+            verdicts.append(("%s: below vim (median and p99, each on its interval)" % short,
+                             "%s (median %.2fx vim's, 95%% interval %.2f-%.2f: %s; p99 %.2fx vim's, 95%% interval "
+                             "%.2f-%.2f: %s; p99 below vim's in %d of %d rounds)" % (
+                                 _judged(word), ratio, low, high, median_word, p99_ratio, p99_low, p99_high,
+                                 p99_word, below, len(pairs))))
     v = idle.get("verbed")
     if v and "error" not in v:
         verdicts.append(("Zero idle CPU (%s)" % _LIST, "%s (%d ticks, %s ms on the CPU, %d wake-ups)" % (

@@ -11,6 +11,10 @@ def percentile(values, p):
     return ordered[rank - 1]
 
 
+def p99(values):
+    return percentile(values, 99)
+
+
 def median(values):
     ordered = sorted(values)
     n = len(ordered)

@@ -275,14 +275,22 @@ class Verdicts(unittest.TestCase):
         target = next(v for k, v in got.items() if "within 1.1x" in k)
         self.assertTrue(target.startswith("inside the noise"), target)
 
-    def test_below_vim_judges_the_p99_of_every_round(self):
-        floor = _key_result([[100 + i % 7 for i in range(100)]] * 2, [110, 110])
-        vim = _key_result([[300 + i % 7 for i in range(100)]] * 2, [400, 400])
-        verbed_lat = [[150 + i % 7 for i in range(100)]] * 2
-        cases = [([350, 390], "met"), ([350, 450], "inside the noise"), ([450, 450], "**missed**")]
-        for p99s, word in cases:
-            with self.subTest(p99s=p99s):
-                got = self.verdicts(_key_result(verbed_lat, p99s), floor, vim)
+    def test_below_vim_judges_the_p99_on_its_interval(self):
+        # Rounds of 100 keys whose slowest tenth is the tail: the p99 lies in
+        # it, whatever the resampling draws.
+        def rounds(base, tail, spread, seed):
+            rng = random.Random(seed)
+            return [[base + i % 7 for i in range(90)] + [tail + rng.uniform(-spread, spread) for _ in range(10)]
+                    for _ in range(4)]
+
+        floor = _key_result(rounds(100, 110, 0, 1), [110] * 4)
+        vim = _key_result(rounds(300, 400, 50, 2), [400] * 4)
+        # The p99s of single rounds would say "below in 4 of 4" in every case:
+        # only the pooled interval tells the three apart.
+        cases = [(350, 10, "met"), (400, 50, "inside the noise"), (600, 10, "**missed**")]
+        for tail, spread, word in cases:
+            with self.subTest(tail=tail):
+                got = self.verdicts(_key_result(rounds(150, tail, spread, 3), [350] * 4), floor, vim)
                 target = next(v for k, v in got.items() if "below vim" in k)
                 self.assertTrue(target.startswith(word), target)
 
