@@ -151,10 +151,17 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   if (options.format.empty()) options.format = ExportFormats().front().name;
   if ((lang->count() > 0 || meta_lang->count() > 0) && options.format != "lift" && options.format != "html")
     throw UsageError("--lang and --meta-lang are for the lift and html formats");
-  if ((export_collate->count() > 0 || title->count() > 0 || fields_option->count() > 0 || paged->count() > 0 ||
-       index->count() > 0) &&
+  if ((title->count() > 0 || fields_option->count() > 0 || paged->count() > 0 || index->count() > 0) &&
       options.format != "html")
-    throw UsageError("--collate, --title, --fields, --paged and --index are for the html format");
+    throw UsageError("--title, --fields, --paged and --index are for the html format");
+  if (export_collate->count() > 0 && options.format != "html") {
+    const ExportFormat* picked = FindExportFormat(options.format, options.layout);
+    if (picked != nullptr && picked->layout == "dump")
+      throw UsageError("--collate orders the rows of the entries layout; the dump keeps the data files' order, "
+                       "byte for byte (use --layout=entries)");
+    if (picked == nullptr || picked->layout != "entries")
+      throw UsageError("--collate is for the html format and the entries layout");
+  }
   if (fields_option->count() > 0) {
     auto& settings = options.export_settings;
     settings.show_flags = settings.show_definition = settings.show_note = false;
@@ -238,10 +245,11 @@ std::string Verbtool::HelpText() {
          "                       and json's default)\n"
          "      --lang=TAG       lift and html: the language of the verbs (de)\n"
          "      --meta-lang=TAG  lift and html: the language of definitions and notes (en)\n"
-         "      --collate=LOCALE html and find: entries in the alphabetical order of\n"
-         "                       LOCALE, a BCP 47 tag (de, de-u-co-phonebk); without it\n"
-         "                       the editor's own order (code page 437); html: with a\n"
-         "                       heading where the first letter changes\n"
+         "      --collate=LOCALE html, the entries layout and find: entries in the\n"
+         "                       alphabetical order of LOCALE, a BCP 47 tag (de,\n"
+         "                       de-u-co-phonebk); without it the editor's own order\n"
+         "                       (code page 437); html: with a heading where the first\n"
+         "                       letter changes\n"
          "      --title=TEXT     html: the page's title (Verb dictionary)\n"
          "      --fields=LIST    html: the fields shown beside the headword, of\n"
          "                       flags,definition,note (all of them)\n"

@@ -7,6 +7,8 @@
 
 #include "console/host_files.h"
 #include "editor/verb_record.h"
+#include "tools/model/collated_source.h"
+#include "tools/model/collation.h"
 #include "tools/model/data_folder.h"
 #include "tools/model/folder_source.h"
 #include "tools/model/tool_error.h"
@@ -38,7 +40,16 @@ int RunExport(const std::string& folder, const ExportFormat& format, const Expor
   const FolderSource source(files, data);
   ExportSettings dated = settings;
   if (std::string(format.name) == "html") dated.data_date = DataDate(folder);
-  format.write(source, codec, dated, out);
+  if (format.layout == "entries" && !settings.collate.empty()) {
+    // The rows in the language's order; the html page orders its own.
+    std::string error;
+    const auto collation = Collation::Create(settings.collate, error);
+    if (!collation) throw ToolError("--collate: " + error);
+    const CollatedSource ordered(source, *collation, codec);
+    format.write(ordered, codec, dated, out);
+  } else {
+    format.write(source, codec, dated, out);
+  }
   if (!out.flush()) throw ToolError("write error on standard output");
   return kExitOk;
 }

@@ -92,15 +92,27 @@ std::string Collation::SortKey(std::string_view bytes, const Cp437Codec& codec) 
 }
 
 std::vector<std::size_t> Collation::Ranking(EntrySpan records, const Cp437Codec& codec) const {
+  // A deleted entry is filed under its verb without the mark, after a live
+  // one of the same verb: the mark is no letter of any language.
+  const auto verb_of = [](EntryView record) {
+    std::string_view verb = record.Verb();
+    if (record.IsDeleted()) verb.remove_prefix(1);
+    return verb;
+  };
   std::vector<std::string> keys;
+  std::vector<bool> blank;
   keys.reserve(records.size());
-  for (const EntryView record : records) keys.push_back(SortKey(record.Verb(), codec));
+  blank.reserve(records.size());
+  for (const EntryView record : records) {
+    keys.push_back(SortKey(verb_of(record), codec));
+    blank.push_back(IsBlankField(verb_of(record)));
+  }
   std::vector<std::size_t> picks(records.size());
   std::iota(picks.begin(), picks.end(), std::size_t{0});
-  std::stable_sort(picks.begin(), picks.end(), [&](std::size_t a, std::size_t b) {
-    const bool blank_a = IsBlankField(records[a].Verb()), blank_b = IsBlankField(records[b].Verb());
-    if (blank_a != blank_b) return blank_b;
-    return keys[a] < keys[b];
+  std::stable_sort(picks.begin(), picks.end(), [&](std::size_t a, std::size_t b) -> bool {
+    if (blank[a] != blank[b]) return blank[b];
+    if (keys[a] != keys[b]) return keys[a] < keys[b];
+    return !records[a].IsDeleted() && records[b].IsDeleted();
   });
   return picks;
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The alphabetical order of a language, for what people read (the HTML page,
-// find's listing): ICU's collator for a BCP 47 tag, over the glyphs that the
+// find's listing, the entries layout): ICU's collator for a BCP 47 tag, over the glyphs that the
 // bytes of the data files stand for.  The data files themselves keep the
 // editor's own order, which its lookup depends on.
 #include <memory>
@@ -31,7 +31,8 @@ class Collation {
   // Ñ its own in Spanish).  Empty for a blank text.
   std::string Initial(std::string_view bytes, const Cp437Codec& codec) const;
   // The positions of `records` in the order of their verbs; entries of equal verbs, and those
-  // whose verb is blank (last), keep the order they came in.
+  // whose verb is blank (last), keep the order they came in.  A deleted entry
+  // goes by its verb without the mark, after the live ones of that verb.
   std::vector<std::size_t> Ranking(EntrySpan records, const Cp437Codec& codec) const;
   // The entries so ordered (and what trails them kept behind them).
   EntryList Order(const EntryList& entries, const Cp437Codec& codec) const;

@@ -1,6 +1,7 @@
 // The alphabetical orders of languages through ICU: German in both of its
-// DIN 5007 forms, French, Spanish; the tags refused; find and the HTML page
-// in that order with --collate and in the file's order without it.
+// DIN 5007 forms, French, Spanish; the tags refused; find, the HTML page and
+// the entries layout in that order with --collate and in the file's order
+// without it.
 #include "tools/model/collation.h"
 
 #include <gtest/gtest.h>
@@ -186,9 +187,93 @@ TEST_F(CollateOptionTest, AnUnknownLocaleIsAUsageErrorNamingIt) {
   EXPECT_EQ(fields.status, 0) << fields.err;
   EXPECT_EQ(fields.out.find("to grin"), std::string::npos);
   EXPECT_NE(fields.out.find("<h1>W\xC3\xB6rter</h1>"), std::string::npos);
-  const auto tsv = RunTool({"-C", folder_.path(), "export", "--format", "tsv", "--collate", "de"});
-  EXPECT_EQ(tsv.status, 2);
-  EXPECT_NE(tsv.err.find("--collate, --title, --fields, --paged and --index are for the html format"), std::string::npos) << tsv.err;
+  // The dump holds the files byte for byte, in their order; lift and mdf are not listings.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--format", "tsv"}, std::vector<std::string>{"--format", "json", "--layout", "dump"},
+        std::vector<std::string>{"--format", "csv", "--layout", "dump"}}) {
+    std::vector<std::string> full = {"-C", folder_.path(), "export", "--collate", "de"};
+    full.insert(full.end(), args.begin(), args.end());
+    const auto dump = RunTool(full);
+    EXPECT_EQ(dump.status, 2);
+    EXPECT_NE(dump.err.find("the dump keeps the data files' order"), std::string::npos) << dump.err;
+    EXPECT_TRUE(dump.out.empty());
+  }
+  const auto lift = RunTool({"-C", folder_.path(), "export", "--format", "lift", "--collate", "de"});
+  EXPECT_EQ(lift.status, 2);
+  EXPECT_NE(lift.err.find("--collate is for the html format and the entries layout"), std::string::npos) << lift.err;
+  const auto title = RunTool({"-C", folder_.path(), "export", "--format", "csv", "--title", "x"});
+  EXPECT_EQ(title.status, 2);
+  EXPECT_NE(title.err.find("--title, --fields, --paged and --index are for the html format"), std::string::npos)
+      << title.err;
+}
+
+// The verbs of an entries-layout CSV export, in the order of its rows.
+std::vector<std::string> CsvVerbs(const std::string& csv) {
+  std::vector<std::string> verbs;
+  std::size_t start = csv.find("\r\n");  // after the header
+  while (start != std::string::npos && start + 2 < csv.size()) {
+    start += 2;
+    verbs.push_back(csv.substr(start, csv.find(',', start) - start));
+    start = csv.find("\r\n", start);
+  }
+  return verbs;
+}
+
+TEST(CollateEntriesLayoutTest, OrdersTheRowsAsTheLanguageDoesAndLeavesThemWithoutIt) {
+  struct Case {
+    const char* tag;
+    std::vector<std::string> expected;  // written reversed and rotated, expected in this order
+  };
+  const Case cases[] = {
+      {"de", {"ärgern", "dämpfen", "dünsten", "gähnen", "grinsen", "Maß", "Masse", "Müller", "ölen", "Ostern", "Übel",
+              "umarmen"}},
+      {"de-u-co-phonebk", {"Bär", "Bahn", "Müller", "Muffel", "ölen", "Ofen"}},
+      {"fr", {"cote", "coté", "côte", "côté", "élever", "encore"}},
+      {"es", {"nube", "nuez", "ñandú", "ñu", "oro"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tag);
+    std::vector<std::string> written(c.expected.rbegin(), c.expected.rend());
+    std::rotate(written.begin(), written.begin() + 2, written.end());
+    std::vector<editor::VerbRecord> records;
+    for (std::size_t i = 0; i < written.size(); ++i)
+      records.push_back(Entry(Cp437(written[i]), 1, 0, 0, "d" + std::to_string(i)));
+    TempFolder folder;
+    WriteFiles(folder, Image(records, ""));
+    const auto plain = RunTool({"-C", folder.path(), "export", "--format", "csv"});
+    const auto collated = RunTool({"-C", folder.path(), "export", "--format", "csv", "--collate", c.tag});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    ASSERT_EQ(collated.status, 0) << collated.err;
+    EXPECT_EQ(CsvVerbs(plain.out), written);
+    EXPECT_EQ(CsvVerbs(collated.out), c.expected);
+    // Each row whole, beside its own definition.
+    for (std::size_t i = 0; i < written.size(); ++i)
+      EXPECT_NE(collated.out.find(written[i] + ",A,d" + std::to_string(i) + ",\r\n"), std::string::npos) << written[i];
+  }
+}
+
+TEST_F(CollateOptionTest, EveryEntriesFormatTakesTheOrderADeletedEntryByItsVerb) {
+  // grinsen, gähnen, dünsten, dämpfen, ~eg, blank in the file.
+  const std::vector<std::string> german = {"d\u00E4mpfen", "d\u00FCnsten", "~eg", "g\u00E4hnen", "grinsen"};
+  const auto csv = RunTool({"-C", folder_.path(), "export", "--format", "csv", "--collate", "de"});
+  ASSERT_EQ(csv.status, 0) << csv.err;
+  EXPECT_EQ(CsvVerbs(csv.out), german);
+  for (const char* format : {"tsv", "json"}) {
+    SCOPED_TRACE(format);
+    const auto plain = RunTool({"-C", folder_.path(), "export", "--format", format, "--layout", "entries"});
+    const auto out =
+        RunTool({"-C", folder_.path(), "export", "--format", format, "--layout", "entries", "--collate", "de"});
+    ASSERT_EQ(out.status, 0) << out.err;
+    std::vector<std::size_t> at, plain_at;
+    for (const auto& verb : german) {
+      at.push_back(out.out.find(verb));
+      plain_at.push_back(plain.out.find(verb));
+    }
+    EXPECT_TRUE(std::is_sorted(at.begin(), at.end()));
+    EXPECT_EQ(std::count(at.begin(), at.end(), std::string::npos), 0);
+    EXPECT_FALSE(std::is_sorted(plain_at.begin(), plain_at.end()));
+    EXPECT_EQ(out.out.size(), plain.out.size());  // the same rows, moved
+  }
 }
 
 }  // namespace
