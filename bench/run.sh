@@ -21,6 +21,8 @@ started=$SECONDS
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source_dir="$(dirname "$here")"
 build_dir="${BENCH_BUILD:-$source_dir/build-bench}"
+# Absolute: the harness runs its programs from other folders.
+case "$build_dir" in /*) ;; *) build_dir="$PWD/$build_dir" ;; esac
 
 # --- what the suite needs from Debian --------------------------------------
 # vim and nano are the editors measured beside verbed; python3 runs the
