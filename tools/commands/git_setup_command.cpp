@@ -12,6 +12,7 @@
 
 #include "editor/verb_record.h"
 #include "tools/commands/entry_lines.h"
+#include "tools/commands/git_notes_lookup.h"
 #include "tools/commands/git_process.h"
 #include "tools/commands/merge_report.h"
 #include "tools/model/data_image.h"
@@ -109,17 +110,47 @@ int RunGitSetup(const std::string& folder, std::ostream& out) {
 }
 
 int RunListTextconv(const std::string& path, const Cp437Codec& codec, std::ostream& out) {
-  const DataImage image = DataImage::FromFiles(ReadPlainFile(path), "");
-  std::ostringstream text;
+  const std::optional<std::string> notes = FindNotesForList(path);
+  const DataImage image = DataImage::FromFiles(ReadPlainFile(path), notes.value_or(""));
+  std::string text;
+  if (!notes)
+    text += std::string("(no ") + editor::kNotesFile + " found beside this " + editor::kVerbListFile +
+            " in the work tree, the index or a commit: notes shown as windows)\n";
   for (const auto& record : image.entries) {
-    text << EncodeTsvText(record.Verb, codec, TrailingBlanks::kDrop) << "\t" << ShownLetters(record.Flags)
-         << "\t" << EncodeTsvText(record.Definition, codec, TrailingBlanks::kDrop) << "\tnote ";
-    if (record.NoteStart == 0 && record.NoteLength == 0) text << "-";
-    else text << "@" << record.NoteStart << "+" << record.NoteLength;
-    text << "\n";
+    text += EncodeTsvText(record.Verb, codec, TrailingBlanks::kDrop);
+    text += '\t';
+    text += ShownLetters(record.Flags);
+    text += '\t';
+    text += EncodeTsvText(record.Definition, codec, TrailingBlanks::kDrop);
+    text += '\n';
+    if (!notes) {
+      if (record.NoteStart != 0 || record.NoteLength != 0) {
+        text += "\t| @";
+        text += std::to_string(record.NoteStart);
+        text += '+';
+        text += std::to_string(record.NoteLength);
+        text += '\n';
+      }
+      continue;
+    }
+    // The note's lines under its entry, so that a changed line shows as one.
+    const std::string note = image.NoteOf(record);
+    for (std::size_t start = 0; !note.empty();) {
+      const std::size_t end = note.find('\n', start);
+      text += "\t| ";
+      text += EncodeTsvText(std::string_view(note).substr(start, end == std::string::npos ? end : end - start), codec,
+                            TrailingBlanks::kEscape);
+      text += '\n';
+      if (end == std::string::npos) break;
+      start = end + 1;
+    }
   }
-  if (!image.tail.empty()) text << "(" << image.tail.size() << " bytes after the last whole entry)\n";
-  out << text.str();
+  if (!image.tail.empty()) {
+    text += '(';
+    text += std::to_string(image.tail.size());
+    text += " bytes after the last whole entry)\n";
+  }
+  out << text;
   if (!out.flush()) throw ToolError("write error on standard output");
   return kExitOk;
 }

@@ -19,8 +19,9 @@ inline constexpr const char* kGitDriverName = "verbtool: the verb list and notes
 int RunGitSetup(const std::string& folder, std::ostream& out);
 
 // One line per entry of a verb list file, in file order, marked ones too:
-// verb, flag letters, definition, and the note window (a textconv sees one
-// file, so the note text is shown by the notes file's own lines).
+// verb, flag letters, definition; under it the lines of its note's text,
+// from the notes file FindNotesForList finds (the windows, marked so, when
+// it finds none).
 int RunListTextconv(const std::string& path, const Cp437Codec& codec, std::ostream& out);
 // The notes file as lines of text: its bytes as glyphs, its line ends kept.
 int RunNotesTextconv(const std::string& path, const Cp437Codec& codec, std::ostream& out);
