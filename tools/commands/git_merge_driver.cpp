@@ -161,13 +161,18 @@ int RunGitMergeDriver(bool notes, const std::string& base_file, const std::strin
   for (const auto& key : layout.misfits)
     err << kProgram << ": " << path << ": " << ShownKey(key, codec)
         << ": the merged entry does not fit the " << other << " that git keeps; look at it after the merge\n";
-  std::istringstream lines(ConflictLines(merged.conflicts, codec));
-  for (std::string line; std::getline(lines, line);) err << kProgram << ": " << shown << ": conflict: " << line << "\n";
+  for (const auto& conflict : merged.conflicts)
+    err << kProgram << ": " << shown << (IsConflict(conflict) ? ": conflict: " : ": kept edit: ")
+        << ConflictLines({conflict}, codec);
   KeepConflicts(folder.empty() ? "." : shown, merged.conflicts, codec);
-  if (!merged.conflicts.empty())
-    err << kProgram << ": " << shown << ": " << merged.conflicts.size() << " conflicts in the dictionary (ours kept); "
+  const std::size_t conflicts = ConflictCount(merged.conflicts);
+  if (conflicts > 0)
+    err << kProgram << ": " << shown << ": " << conflicts << " conflicts in the dictionary (ours kept); "
         << "`verbtool conflicts` lists them again\n";
-  return merged.conflicts.empty() && layout.misfits.empty() ? kExitOk : kExitFindings;
+  else if (!merged.conflicts.empty())
+    err << kProgram << ": " << shown << ": the edits of entries deleted on the other side kept; "
+        << "`verbtool conflicts` lists them again\n";
+  return conflicts == 0 && layout.misfits.empty() ? kExitOk : kExitFindings;
 }
 
 }  // namespace tools

@@ -59,11 +59,16 @@ int RunMerge(const std::string& base, const std::string& ours, const std::string
   KeepConflicts(out_folder, merged.conflicts, codec);
 
   out << ConflictLines(merged.conflicts, codec);
-  if (!merged.conflicts.empty())
-    out << merged.conflicts.size() << (merged.conflicts.size() == 1 ? " conflict" : " conflicts")
-        << " (ours kept, a deleted entry's edit kept); listed in " << folder.Shown(kConflictsFile) << "\n";
+  const std::size_t conflicts = ConflictCount(merged.conflicts);
+  const std::size_t kept = merged.conflicts.size() - conflicts;
+  if (conflicts > 0) out << conflicts << (conflicts == 1 ? " conflict (ours kept)" : " conflicts (ours kept)");
+  if (conflicts > 0 && kept > 0) out << ", ";
+  if (kept > 0)
+    out << kept << (kept == 1 ? " edit of an entry deleted on the other side kept"
+                              : " edits of entries deleted on the other side kept");
+  if (!merged.conflicts.empty()) out << "; listed in " << folder.Shown(kConflictsFile) << "\n";
   if (!out.flush()) throw ToolError("write error on standard output");
-  return merged.conflicts.empty() ? kExitOk : kExitFindings;
+  return conflicts == 0 ? kExitOk : kExitFindings;
 }
 
 int RunConflicts(const std::string& folder, std::ostream& out) {
@@ -75,9 +80,10 @@ int RunConflicts(const std::string& folder, std::ostream& out) {
     if (!out.flush()) throw ToolError("write error on standard output");
     return kExitOk;
   }
-  out << ConflictLinesOfFile(*text, data.Shown(kConflictsFile));
+  const KeptReport report = ConflictLinesOfFile(*text, data.Shown(kConflictsFile));
+  out << report.lines;
   if (!out.flush()) throw ToolError("write error on standard output");
-  return kExitFindings;
+  return report.conflicts > 0 ? kExitFindings : kExitOk;
 }
 
 }  // namespace tools

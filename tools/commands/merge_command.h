@@ -22,12 +22,13 @@ struct PairMerge {
 // ToolError when the result is more than the editor takes.
 PairMerge MergePairs(const DataImage& base, const DataImage& ours, const DataImage& theirs);
 
-// kExitOk when clean, kExitFindings with conflicts.  Throws ToolError.
+// kExitOk when clean (kept edits of deleted entries reported), kExitFindings
+// with conflicts.  Throws ToolError.
 int RunMerge(const std::string& base, const std::string& ours, const std::string& theirs, std::string out_folder,
              const Cp437Codec& codec, std::ostream& out, std::ostream& err);
 
-// `verbtool conflicts`: the conflicts the last merge into `folder` kept;
-// kExitFindings when there are any.
+// `verbtool conflicts`: the conflicts and kept edits the last merge into
+// `folder` reported; kExitFindings when there are conflicts among them.
 int RunConflicts(const std::string& folder, std::ostream& out);
 
 // Throws ToolError when a merged dictionary has more entries than the editor takes.

@@ -14,6 +14,8 @@
 namespace tools {
 namespace {
 
+constexpr const char* kEditKept = "the edit";
+
 struct Row {
   std::string entry, field, kind, base, ours, theirs, kept;
 };
@@ -44,7 +46,7 @@ std::vector<Row> RowsOf(const std::vector<MergeConflict>& conflicts, const Cp437
         break;
       case ConflictKind::kDeletedEdited:
         row.kind = conflict.ours ? "deleted in theirs, edited in ours" : "deleted in ours, edited in theirs";
-        row.kept = "the edit";
+        row.kept = kEditKept;
         break;
     }
     rows.push_back(std::move(row));
@@ -75,9 +77,9 @@ std::string ConflictsFileText(const std::vector<MergeConflict>& conflicts, const
   return json.dump(2) + "\n";
 }
 
-std::string ConflictLinesOfFile(const std::string& text, const std::string& shown) {
+KeptReport ConflictLinesOfFile(const std::string& text, const std::string& shown) {
   const auto json = nlohmann::json::parse(text, nullptr, false);
-  std::string lines;
+  KeptReport report;
   if (json.is_object() && json.value("format", "") == "verbtool merge conflicts 1" && json.contains("conflicts") &&
       json["conflicts"].is_array()) {
     for (const auto& item : json["conflicts"]) {
@@ -89,9 +91,10 @@ std::string ConflictLinesOfFile(const std::string& text, const std::string& show
         if (!item.contains(name) || !item[name].is_string()) throw ToolError(shown + ": not a list of merge conflicts");
         *member = item[name].get<std::string>();
       }
-      lines += LineOf(row);
+      report.lines += LineOf(row);
+      if (row.kept != kEditKept) ++report.conflicts;
     }
-    return lines;
+    return report;
   }
   throw ToolError(shown + ": not a list of merge conflicts");
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The conflicts of a merge as lines of text, and the file beside the data
 // that keeps them (JSON), so that `verbtool conflicts` shows them again.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -17,8 +18,13 @@ std::string ConflictLines(const std::vector<MergeConflict>& conflicts, const Cp4
 
 // The file's text for `conflicts`.
 std::string ConflictsFileText(const std::vector<MergeConflict>& conflicts, const Cp437Codec& codec);
-// The lines again from the file's text; throws ToolError when it is not one.
-std::string ConflictLinesOfFile(const std::string& text, const std::string& shown);
+// The lines again from the file's text, and how many of them are conflicts
+// (not kept edits); throws ToolError when it is not such a file.
+struct KeptReport {
+  std::string lines;
+  std::size_t conflicts = 0;
+};
+KeptReport ConflictLinesOfFile(const std::string& text, const std::string& shown);
 
 // Writes the file into `folder` (a new file renamed into place, never
 // through a symbolic link), or removes an old one when there are none.

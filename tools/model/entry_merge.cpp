@@ -86,6 +86,10 @@ void MergeBoth(const Sides& sides, EntryMergeResult& result) {
 
 }  // namespace
 
+std::size_t ConflictCount(const std::vector<MergeConflict>& reported) {
+  return static_cast<std::size_t>(std::count_if(reported.begin(), reported.end(), IsConflict));
+}
+
 std::string FlagFieldName(int bit) {
   if (bit < editor::kFlagCount) return std::string("flag ") + editor::FlagLetter(bit);
   return "flag bit " + std::to_string(bit);

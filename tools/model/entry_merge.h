@@ -3,8 +3,9 @@
 // entry (keyed_entries.h).  Each flag is merged on its own; the definition
 // and the note as a whole.  An entry added on one side is added; deleted on
 // one side and unchanged on the other, deleted; deleted on one side and
-// edited on the other, kept as edited and reported.  A field changed two
-// ways is a conflict: the result keeps ours.
+// edited on the other, kept as edited and reported (no conflict: nothing is
+// lost).  A field changed two ways is a conflict: the result keeps ours.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,8 +42,13 @@ struct MergeConflict {
   std::optional<std::string> base, ours, theirs;
 };
 
+// Whether a reported case needs a person: every kind but a kept edit.
+inline bool IsConflict(const MergeConflict& conflict) { return conflict.kind != ConflictKind::kDeletedEdited; }
+std::size_t ConflictCount(const std::vector<MergeConflict>& reported);
+
 struct EntryMergeResult {
   std::vector<MergedEntry> entries;  // in dictionary order (KeyBefore)
+  // The conflicts and the kept edits, in dictionary order.
   std::vector<MergeConflict> conflicts;
 };
 

@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
-"""verbtool under real git: git-setup, then git diff, log -p and show read
-as entries; merge, rebase and cherry-pick of changes to different entries
+"""verbtool under real git: git-setup, then git diff (of the work tree and
+--cached), log -p and show read as entries with their notes' text; merge, rebase and cherry-pick of changes to different entries
 and to different flags of one entry succeed with both files merged as a
-pair (verbtool check clean); a field changed two ways is a conflict on the
-dictionary, listed again by verbtool conflicts.
+pair (verbtool check clean); an entry deleted on one side and edited on
+the other keeps the edit, reported, and the merge succeeds; a field changed
+two ways is a conflict on the dictionary, listed again by verbtool
+conflicts.
 
 Usage: git_test.py VERBTOOL"""
 import os
@@ -75,6 +77,11 @@ def edit(repo, **changes):
     write_rows(repo, rows, notes)
 
 
+def delete(repo, verb):
+    rows, notes = export_rows(repo)
+    write_rows(repo, [row for row in rows if row[1] != verb], notes)
+
+
 def edit_note_in_place(repo, verb, text):
     """The bytes under the entry's window rewritten, the same length."""
     rows, _ = export_rows(repo)
@@ -134,19 +141,39 @@ def main():
             if attributes.read().count("merge=verbtool\n") != 1:
                 fail("git-setup run twice repeats its lines in .gitattributes")
 
-        # Readable diffs: the list's entries, the notes' text.
+        # Readable diffs: the list's entries with their notes' text (found
+        # in the work tree, the index or the commit), the notes' own lines.
         edit(repo, gehen=("ACD", None, None), sehen=(None, None, "sah, gesehen"))
-        diff = git(repo, "diff").stdout
-        for line in ["-gehen\tAC\tto go", "+gehen\tACD\tto go", "sah, gesehen"]:
-            if line not in diff:
-                fail(f"git diff lacks {line!r}:\n{diff}")
-        if "Binary files" in diff:
-            fail("git diff still says binary:\n" + diff)
+        wanted = ["-gehen\tAC\tto go", "+gehen\tACD\tto go", "-\t| sah\n", "+\t| sah, gesehen\n", " \t| ging, gegangen\n"]
+
+        def readable(args, shown):
+            list_part = shown.split("diff --git a/dict/verblist.vrb", 1)[-1].split("diff --git", 1)[0]
+            for line in wanted:
+                if line not in list_part:
+                    fail(f"git {' '.join(args)} lacks {line!r} in the list's part:\n{shown}")
+            if "Binary files" in shown or "| @" in list_part or "notes shown as windows" in list_part:
+                fail(f"git {' '.join(args)} shows no note text:\n{shown}")
+
+        readable(["diff"], git(repo, "diff").stdout)
+        git(repo, "add", "-A")
+        readable(["diff", "--cached"], git(repo, "diff", "--cached").stdout)
         commit(repo, "gehen intransitive, sehen's note")
-        for args in (["log", "-p", "-1"], ["show", "HEAD"]):
-            shown = git(repo, *args).stdout
-            if "+gehen\tACD\tto go" not in shown or "sah, gesehen" not in shown:
-                fail(f"git {' '.join(args)} is not readable:\n{shown}")
+        for args in (["log", "-p", "-1"], ["show", "HEAD"], ["diff", "HEAD~1", "HEAD"]):
+            readable(args, git(repo, *args).stdout)
+        # Later commits do not change what an old one shows.
+        edit(repo, sehen=(None, None, "sah"))
+        commit(repo, "sehen's note back")
+        readable(["show", "HEAD~1"], git(repo, "show", "HEAD~1").stdout)
+        readable(["log", "-p"], git(repo, "log", "-p", "-1", "HEAD~1").stdout)
+        edit(repo, sehen=(None, None, "sah, gesehen"))
+        commit(repo, "sehen's note again")
+        # A copy of the list alone, outside any repository: the windows, marked.
+        alone = os.path.join(work, "alone")
+        os.mkdir(alone)
+        shutil.copy(os.path.join(repo, "verblist.vrb"), alone)
+        windows = tool(alone, "git-textconv", "verblist.vrb").stdout
+        if "notes shown as windows" not in windows.splitlines()[0] or "\t| @" not in windows:
+            fail("the list's textconv without its notes:\n" + windows)
 
         # Different entries and different flags of one entry; the notes
         # change on one side only (git takes them whole).
@@ -211,6 +238,27 @@ def main():
         git(repo, "merge", "-q", "--no-edit", "side5")
         expect(repo, "kommen", "KL", "to come", "KAM, GEKOMMEN")
         expect(repo, "gehen", "CD", "to go", "GING")
+
+        # Deleted on one side, edited on the other: the edit is kept and
+        # reported, and the merge succeeds.
+        git(repo, "checkout", "-q", "-b", "side6")
+        delete(repo, "laufen")
+        edit(repo, haben=("CIN", None, None))
+        commit(repo, "side6: laufen deleted, haben reflexive")
+        git(repo, "checkout", "-q", "main")
+        edit(repo, laufen=(None, "to walk", None))
+        commit(repo, "main: laufen to walk")
+        merge = git(repo, "merge", "--no-edit", "side6")
+        said = merge.stdout + merge.stderr
+        if "kept edit: laufen: entry deleted in theirs, edited in ours" not in said or "CONFLICT" in said:
+            fail("the kept edit is not reported, or reported as a conflict:\n" + said)
+        expect(repo, "laufen", "A", "to walk", "lief, gelaufen")
+        expect(repo, "haben", "CIN", "to own", "hatte, gehabt")
+        listed = tool(repo, "conflicts").stdout
+        if not listed.startswith("laufen: entry deleted in theirs, edited in ours") or "the edit kept" not in listed:
+            fail("verbtool conflicts after a kept edit:\n" + listed)
+        if git(repo, "status", "--porcelain").stdout:
+            fail("work tree not clean after the merge:\n" + git(repo, "status").stdout)
 
         # A conflict: one definition changed two ways.
         git(repo, "checkout", "-q", "-b", "side4")

@@ -3,6 +3,7 @@
 // pair written with its backups, the conflicts kept and shown again).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
@@ -75,8 +76,14 @@ std::set<std::string> ConflictFields(const tools::PairMerge& merged) {
   for (const auto& conflict : merged.conflicts) {
     std::string verb = conflict.key.verb;
     verb.erase(verb.find_last_not_of(' ') + 1);
-    fields.insert(verb + "#" + std::to_string(conflict.key.occurrence) + ":" + conflict.field);
+    // A kept edit is reported but is no conflict.
+    fields.insert(verb + "#" + std::to_string(conflict.key.occurrence) + ":" +
+                  (tools::IsConflict(conflict) ? conflict.field : "kept edit"));
   }
+  EXPECT_EQ(tools::ConflictCount(merged.conflicts),
+            static_cast<std::size_t>(std::count_if(fields.begin(), fields.end(), [](const std::string& field) {
+              return !field.ends_with(":kept edit");
+            })));
   return fields;
 }
 
@@ -120,15 +127,15 @@ TEST(MergeTest, ThreeWayCasesFieldByField) {
        {sein}, {}},
       {"deleted on both", {kGehen, sein}, {sein}, {sein}, {sein}, {}},
       {"deleted on ours, edited on theirs", {kGehen, sein}, {sein}, {With(kGehen, 5, "to walk"), sein},
-       {With(kGehen, 5, "to walk"), sein}, {"gehen#1:entry"}},
-      {"edited on ours, deleted on theirs", {kGehen}, {With(kGehen, 7)}, {}, {With(kGehen, 7)}, {"gehen#1:entry"}},
+       {With(kGehen, 5, "to walk"), sein}, {"gehen#1:kept edit"}},
+      {"edited on ours, deleted on theirs", {kGehen}, {With(kGehen, 7)}, {}, {With(kGehen, 7)}, {"gehen#1:kept edit"}},
       {"added on theirs", {sein}, {sein}, {sein, kGehen}, {kGehen, sein}, {}},
       {"added on both the same", {sein}, {kGehen, sein}, {sein, kGehen}, {kGehen, sein}, {}},
       {"added on both with the same verb, different fields", {}, {kGehen}, {With(kGehen, 4 | 16, "to leave")},
        {kGehen}, {"gehen#1:flag A", "gehen#1:flag E", "gehen#1:definition"}},
       {"verb changed on one side, edited on the other", {kGehen}, {{"Gehen", 5, "to go", "strong"}},
        {With(kGehen, 5, nullptr, "irregular")},
-       {{"Gehen", 5, "to go", "strong"}, With(kGehen, 5, nullptr, "irregular")}, {"gehen#1:entry"}},
+       {{"Gehen", 5, "to go", "strong"}, With(kGehen, 5, nullptr, "irregular")}, {"gehen#1:kept edit"}},
       {"verb changed on one side only", {kGehen, sein}, {kGehen, {"seyn", 2, "to be", ""}}, {kGehen, sein},
        {kGehen, {"seyn", 2, "to be", ""}}, {}},
       {"second entry of a verb is its own", {kGehen, With(kGehen, 4, "to fare")},
@@ -205,7 +212,7 @@ TEST(MergeTest, RandomEditsOnTwoSidesMergeAsTheModelSays) {
         if (ours.deleted[i] && theirs.deleted[i]) continue;
         if (!ours_edited && !theirs_edited) continue;
         expected.push_back(ours.deleted[i] ? theirs.specs[i] : ours.specs[i]);
-        conflicts.insert(key + "entry");
+        conflicts.insert(key + "kept edit");
         continue;
       }
       Spec merged = base[i];
@@ -295,6 +302,28 @@ TEST(MergeTest, CommandWritesOutWithBackupsAndKeepsTheConflicts) {
   EXPECT_FALSE(out.Exists("verbtool-merge.conflicts"));
   EXPECT_EQ(RunTool({"-C", out.path(), "conflicts"}).status, 0);
   EXPECT_EQ(RunTool({"diff", theirs.path(), out.path()}).status, 0);
+}
+
+TEST(MergeTest, AKeptEditIsReportedAndListedButTheMergeIsClean) {
+  TempFolder base, ours, theirs;
+  const Spec sein{"sein", 2, "to be", ""};
+  tools_test::WriteFiles(base, MakeImage({kGehen, sein}));
+  tools_test::WriteFiles(ours, MakeImage({sein}));
+  tools_test::WriteFiles(theirs, MakeImage({With(kGehen, 5, "to walk"), With(sein, 2 | 8)}));
+  const auto result = RunTool({"merge", base.path(), ours.path(), theirs.path()});
+  EXPECT_EQ(result.status, 0) << result.err;
+  const std::string line =
+      "gehen: entry deleted in ours, edited in theirs: base \"AC | to go | strong\", ours (deleted), theirs \"AC | "
+      "to walk | strong\"; the edit kept\n";
+  EXPECT_EQ(result.out.substr(0, result.out.find('\n') + 1), line);
+  EXPECT_NE(result.out.find("1 edit of an entry deleted on the other side kept; listed in"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.out.find("ours kept"), std::string::npos) << result.out;
+  const DataImage written = DataImage::FromFiles(ours.Read(editor::kVerbListFile), ours.Read(editor::kNotesFile));
+  EXPECT_EQ(Show(SpecsOf(written)), Show({With(kGehen, 5, "to walk"), With(sein, 2 | 8)}));
+  const auto shown = RunTool({"-C", ours.path(), "conflicts"});
+  EXPECT_EQ(shown.status, 0);
+  EXPECT_EQ(shown.out, line);
 }
 
 TEST(MergeTest, TroubleIsExitTwoAndWritesNothing) {
