@@ -55,7 +55,7 @@ int RunMerge(const std::string& base, const std::string& ours, const std::string
   const FilePair now = writer.ReadPair();
   if (!now.list && !now.notes) writer.Create(list, merged.image.notes);
   else if (now.list != list || now.notes != merged.image.notes)
-    writer.Replace(now, list, merged.image.notes, JournalWriter::kImport);
+    writer.Replace(now, list, merged.image.notes, JournalWriter::kMerge);
   KeepConflicts(out_folder, merged.conflicts, codec);
 
   out << ConflictLines(merged.conflicts, codec);

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kHeader = "verbtool journal 3\n";
 constexpr std::string_view kCompactWord = "compact";
 constexpr std::string_view kImportWord = "import";
+constexpr std::string_view kMergeWord = "merge";
 constexpr std::string_view kNone = "-";
 
 // The next field up to `end`, taken off `bytes`; nullopt when there is none.
@@ -58,9 +59,21 @@ uint64_t FileChecksum(std::string_view bytes) {
   return hash;
 }
 
+const char* JournalWriterName(JournalWriter writer) {
+  switch (writer) {
+    case JournalWriter::kImport:
+      return kImportWord.data();
+    case JournalWriter::kMerge:
+      return kMergeWord.data();
+    case JournalWriter::kCompact:
+      break;
+  }
+  return kCompactWord.data();
+}
+
 std::string CompactJournal::Encode() const {
   std::string out(kHeader);
-  out += writer == JournalWriter::kImport ? kImportWord : kCompactWord;
+  out += JournalWriterName(writer);
   // Appended piece by piece: GCC 12 at -O3 takes " " + text for an
   // overlapping copy.
   for (const std::optional<FileSummary>& summary : {old_list, old_notes, std::optional<FileSummary>(notes)}) {
@@ -80,6 +93,7 @@ std::optional<CompactJournal> CompactJournal::Decode(std::string_view bytes) {
   CompactJournal journal;
   const auto word = ReadField(bytes, ' ');
   if (word == kImportWord) journal.writer = JournalWriter::kImport;
+  else if (word == kMergeWord) journal.writer = JournalWriter::kMerge;
   else if (word != kCompactWord) return std::nullopt;
   std::optional<FileSummary> notes;
   if (!DecodeSummary(bytes, journal.old_list) || !DecodeSummary(bytes, journal.old_notes) ||

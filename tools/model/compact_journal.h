@@ -1,6 +1,6 @@
 #pragma once
 // The note that verbtool leaves beside the verb list while it replaces the
-// two data files one after the other (compact --notes, import): the new
+// two data files one after the other (compact --notes, import, merge): the new
 // verb list whole, and the size and a checksum of the old files and of the
 // new notes file.  Once it is on disk the new pair is decided; the next
 // writer finds it and ends the work.  The editor refuses a folder that
@@ -31,7 +31,10 @@ struct FileSummary {
 
 // The command that wrote a journal, for the messages of the one that ends
 // its work.
-enum class JournalWriter { kCompact, kImport };
+enum class JournalWriter { kCompact, kImport, kMerge };
+
+// "compact", "import", "merge": the command's name.
+const char* JournalWriterName(JournalWriter writer);
 
 struct CompactJournal {
   JournalWriter writer = JournalWriter::kCompact;

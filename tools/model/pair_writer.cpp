@@ -33,16 +33,26 @@ void AddOnce(std::vector<std::string>& names, const std::string& name) {
   if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
 }
 
-const char* WriterName(JournalWriter writer) { return writer == JournalWriter::kImport ? "import" : "compact"; }
+// What the new notes file is, in the message of a finished job.
+const char* NewNotesWord(JournalWriter writer) {
+  switch (writer) {
+    case JournalWriter::kImport:
+      return "imported ";
+    case JournalWriter::kMerge:
+      return "merged ";
+    case JournalWriter::kCompact:
+      break;
+  }
+  return "compacted ";
+}
 
 }  // namespace
 
 std::string DescribeRecovery(const Recovered& recovered, const DataFolder& folder) {
-  const bool imported = recovered.writer == JournalWriter::kImport;
-  const std::string interrupted = std::string("an interrupted ") + WriterName(recovered.writer);
+  const std::string interrupted = std::string("an interrupted ") + JournalWriterName(recovered.writer);
   if (recovered.recovery == Recovery::kFinished)
     return interrupted + " was finished: " + folder.Shown(editor::kVerbListFile) + " now matches the " +
-           (imported ? "imported " : "compacted ") + folder.Shown(editor::kNotesFile) + "\n";
+           NewNotesWord(recovered.writer) + folder.Shown(editor::kNotesFile) + "\n";
   if (recovered.recovery == Recovery::kUndone)
     return interrupted + " was undone: it had not replaced " + folder.Shown(editor::kNotesFile) + "\n";
   return "";
@@ -103,7 +113,7 @@ Recovered PairWriter::Recover() {
 }
 
 Recovery PairWriter::Finish(const std::string& journal_name, const CompactJournal& journal) {
-  const std::string interrupted = std::string(" changed after an interrupted ") + WriterName(journal.writer);
+  const std::string interrupted = std::string(" changed after an interrupted ") + JournalWriterName(journal.writer);
   const auto notes = folder_.ReadIfThere(editor::kNotesFile);
   if (journal.HoldsNewNotes(notes)) {
     // The notes were replaced: the verb list that goes with them follows,

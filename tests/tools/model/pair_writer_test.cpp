@@ -56,7 +56,7 @@ TEST(CompactJournalTest, EncodesEveryFieldAndRefusesAnythingElse) {
 
   const std::string whole = compacted.Encode();
   const std::vector<std::string> broken_ones = {whole.substr(0, whole.size() - 1), whole + "x", "",
-                                                "verbtool journal 3\nmerge - - - - 1 2 0\n",
+                                                "verbtool journal 3\nrename - - - - 1 2 0\n",
                                                 "verbtool journal 3\ncompact - - - - - - 0\n",
                                                 "verbtool journal 3\ncompact 1 2 3 4 5 x 0\n",
                                                 "verbtool compact journal 2\n"};
@@ -149,6 +149,49 @@ TEST(PairWriterTest, TheEditorKeepsOutOfAFolderWithACutShortImport) {
     EXPECT_NE(compact.out.find("an interrupted import was finished"), std::string::npos) << compact.out;
     EXPECT_EQ(PairIn(folder.path()), (Pair{tools_test::NewImage().VerbListBytes(), tools_test::NewImage().notes}));
   }
+}
+
+// check and the next writer name the command that left the journal; one
+// that no verbtool reads is named by what it is for.
+TEST(PairWriterTest, AnInterruptedJobIsNamedByItsJournal) {
+  struct Case {
+    tools::JournalWriter writer;
+    const char* check, *finished;
+  };
+  for (const Case& c : {Case{tools::JournalWriter::kCompact, "a compact was interrupted", "compacted"},
+                        Case{tools::JournalWriter::kImport, "an import was interrupted", "imported"},
+                        Case{tools::JournalWriter::kMerge, "a merge was interrupted", "merged"}}) {
+    SCOPED_TRACE(c.check);
+    TempFolder folder;
+    tools_test::WriteOld(folder);
+    // Cut short after the notes' rename: the new notes, the old list.
+    tools::CompactJournal journal;
+    journal.writer = c.writer;
+    journal.old_list = tools::FileSummary::Of(tools_test::OldImage().VerbListBytes());
+    journal.old_notes = tools::FileSummary::Of(tools_test::OldImage().notes);
+    journal.notes = tools::FileSummary::Of(tools_test::NewImage().notes);
+    journal.verb_list = tools_test::NewImage().VerbListBytes();
+    folder.Write(tools::kCompactJournal, journal.Encode());
+    folder.Write(kNotes, tools_test::NewImage().notes);
+    const auto check = RunTool({"-C", folder.path(), "check"});
+    EXPECT_EQ(check.status, 1);
+    EXPECT_NE(check.out.find(std::string(tools::kCompactJournal) + ": " + c.check + "; run 'verbtool compact'"),
+              std::string::npos)
+        << check.out;
+    const auto compact = RunTool({"-C", folder.path(), "compact"});
+    ASSERT_EQ(compact.status, 0) << compact.err;
+    EXPECT_NE(compact.out.find(std::string(" was finished: ")), std::string::npos) << compact.out;
+    EXPECT_NE(compact.out.find(std::string("matches the ") + c.finished + " "), std::string::npos) << compact.out;
+    EXPECT_FALSE(folder.Exists(tools::kCompactJournal));
+  }
+  TempFolder folder;
+  tools_test::WriteOld(folder);
+  folder.Write(tools::kCompactJournal, "verbtool journal 9\nreplace\n");
+  const auto check = RunTool({"-C", folder.path(), "check"});
+  EXPECT_EQ(check.status, 1);
+  EXPECT_NE(check.out.find("verbtool was interrupted while it replaced the data files"), std::string::npos)
+      << check.out;
+  EXPECT_EQ(check.out.find("compact was"), std::string::npos) << check.out;
 }
 
 // Data files that are links into another folder: the files they lead to
