@@ -4,6 +4,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tools {
 namespace {
 constexpr uint64_t kOnes = 0x0101010101010101ull;
@@ -76,11 +80,61 @@ uint64_t GlyphTable::NotPlain(uint64_t eight) const {
   return ~plain & kHighBits;
 }
 
+#if defined(__SSE2__)
+unsigned GlyphTable::NotPlain16(const char* at) const {
+  // Signed compares: the bytes from 128 up are below 32 too.
+  const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  __m128i plain = _mm_and_si128(_mm_cmpgt_epi8(sixteen, _mm_set1_epi8(0x1F)),
+                                _mm_cmpgt_epi8(_mm_set1_epi8(0x7F), sixteen));
+  for (std::size_t i = 0; i < special_count_; ++i)
+    plain = _mm_andnot_si128(_mm_cmpeq_epi8(sixteen, _mm_set1_epi8(static_cast<char>(specials_[i] & 0xFF))), plain);
+  return ~static_cast<unsigned>(_mm_movemask_epi8(plain)) & 0xFFFFu;
+}
+#endif
+
+bool GlyphTable::StandsForItself(std::string_view bytes) const {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  if constexpr (std::endian::native == std::endian::little) {
+    if (runs_) {
+#if defined(__SSE2__)
+      for (; end - at >= 16; at += 16)
+        if (NotPlain16(at) != 0) return false;
+#endif
+      for (; end - at >= 8; at += 8)
+        if (NotPlain(Load<uint64_t>(at)) != 0) return false;
+      if (at == end) return true;
+      const auto left = static_cast<std::size_t>(end - at);
+      return NotPlain(Last(at, left) | (filler_ & ~(~uint64_t{0} >> (64 - 8 * left)))) == 0;
+    }
+  }
+  for (; at < end; ++at) {
+    const auto b = static_cast<uint8_t>(*at);
+    if (size_[b] != 1 || text_[b][0] != *at) return false;
+  }
+  return true;
+}
+
 char* GlyphTable::Write(char* out, std::string_view bytes) const {
   const char* at = bytes.data();
   const char* const end = at + bytes.size();
   if constexpr (std::endian::native == std::endian::little) {
     if (runs_) {
+#if defined(__SSE2__)
+      // Sixteen bytes a time where the machine has the instructions.
+      while (end - at >= 16) {
+        const unsigned odd = NotPlain16(at);
+        std::memcpy(out, at, 16);
+        if (odd == 0) {
+          out += 16;
+          at += 16;
+          continue;
+        }
+        const auto plain = static_cast<std::size_t>(std::countr_zero(odd));
+        out = Put(out + plain, at[plain]);
+        at += plain + 1;
+      }
+#endif
       // Eight bytes a time: the plain ones before the first that is not
       // copied as they stand (all eight are, the surplus overwritten), then
       // that one looked up.

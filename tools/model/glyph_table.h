@@ -29,6 +29,9 @@ class GlyphTable {
   // The text of every byte of `bytes`, written at `out`, which has room
   // for kRoomPerByte bytes per byte; returns the end of what was written.
   char* Write(char* out, std::string_view bytes) const;
+  // Whether every byte of `bytes` is its own text, so that the bytes are
+  // already what Write would write.
+  bool StandsForItself(std::string_view bytes) const;
   // One byte's text at `out` (room for kMaxText bytes).
   char* Put(char* out, char byte) const {
     const auto b = static_cast<uint8_t>(byte);
@@ -42,6 +45,8 @@ class GlyphTable {
   // The high bit of each of eight bytes that is not printable ASCII
   // standing for itself.
   uint64_t NotPlain(uint64_t eight) const;
+  // The same as a bit for each of the sixteen bytes at `at` (SSE2 only).
+  unsigned NotPlain16(const char* at) const;
 
   std::array<std::array<char, kMaxText>, 256> text_{};
   std::array<uint8_t, 256> size_{};

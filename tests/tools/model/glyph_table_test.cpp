@@ -54,7 +54,7 @@ std::vector<std::string> Texts() {
   return texts;
 }
 
-TEST(GlyphTableTest, WritesWhatEachByteStandsForAndNoMore) {
+TEST(GlyphTableTest, WritesWhatEachByteStandsForAndNoMoreAndKnowsWhenThatIsTheBytes) {
   const tools::Cp437Codec codec;
   GlyphTable markup = tools::ReaderGlyphs(codec);
   markup.Replace('&', "&amp;").Replace('<', "&lt;").Replace('>', "&gt;").Replace('"', "&quot;");
@@ -71,7 +71,9 @@ TEST(GlyphTableTest, WritesWhatEachByteStandsForAndNoMore) {
       const std::string padded = "0123456" + text;
       for (std::size_t offset = 0; offset < 8; ++offset) {
         const std::string_view bytes = std::string_view(padded).substr(offset, text.size());
-        ASSERT_EQ(Written(table, bytes), ByteByByte(table, bytes)) << name << ", " << text.size() << " bytes";
+        const std::string by_byte = ByteByByte(table, bytes);
+        ASSERT_EQ(Written(table, bytes), by_byte) << name << ", " << text.size() << " bytes";
+        ASSERT_EQ(table.StandsForItself(bytes), by_byte == bytes) << name << ", " << text.size() << " bytes";
       }
     }
   }
