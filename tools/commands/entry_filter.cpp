@@ -4,19 +4,20 @@
 
 namespace tools {
 
-bool EntryFilter::Matches(EntryView entry, const Cp437Codec& codec, const std::function<std::string_view()>& note,
-                          std::string& decoded) const {
+std::string_view EntryFilter::Glyphs(std::string_view bytes) {
+  if (glyphs_.StandsForItself(bytes)) return bytes;
+  const std::size_t room = bytes.size() * GlyphTable::kRoomPerByte;
+  if (decoded_.size() < room) decoded_.resize(room);
+  return {decoded_.data(), static_cast<std::size_t>(glyphs_.Write(decoded_.data(), bytes) - decoded_.data())};
+}
+
+bool EntryFilter::Matches(EntryView entry, const ExportSource& source) {
   if (deleted && entry.IsDeleted() != *deleted) return false;
   if (flags && !flags->Matches(entry.Flags())) return false;
-  if (verb) {
-    codec.ToUtf8(Unpadded(entry.Verb()), decoded);
-    if (!verb->Matches(decoded)) return false;
-  }
+  if (verb && !verb->Matches(Glyphs(Unpadded(entry.Verb())))) return false;
   if (text) {
-    codec.ToUtf8(Unpadded(entry.Definition()), decoded);
-    if (text->Matches(decoded)) return true;
-    codec.ToUtf8(note(), decoded);
-    if (!text->Matches(decoded)) return false;
+    if (text->Matches(Glyphs(Unpadded(entry.Definition())))) return true;
+    if (!text->Matches(Glyphs(source.NoteOf(entry, note_scratch_)))) return false;
   }
   return true;
 }

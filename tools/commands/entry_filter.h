@@ -3,7 +3,6 @@
 // filter given.  Texts are matched as the code page 437 glyphs in UTF-8:
 // the verb and the definition without the blanks that pad them, the note
 // as the editor shows it.
-#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,21 +11,32 @@
 #include "tools/commands/text_pattern.h"
 #include "tools/model/cp437_codec.h"
 #include "tools/model/entry_list.h"
+#include "tools/model/export_source.h"
+#include "tools/model/glyph_table.h"
 
 namespace tools {
 
-struct EntryFilter {
+class EntryFilter {
+ public:
+  explicit EntryFilter(const Cp437Codec& codec) : glyphs_(codec) {}
+
   std::optional<TextPattern> verb;
   std::optional<TextPattern> text;  // the definition or the note
   std::optional<FlagSpec> flags;
   std::optional<bool> deleted;  // only marked entries, or only unmarked ones
 
-  // The cheap filters first; a text is decoded only when a filter looks at
-  // it (into `decoded`, whose room serves every entry), and `note` (the
-  // note the editor shows) is asked for only when the definition did not
-  // match --text.
-  bool Matches(EntryView entry, const Cp437Codec& codec, const std::function<std::string_view()>& note,
-               std::string& decoded) const;
+  // The cheap filters first; a text is turned into glyphs only when a
+  // filter looks at it, and the note (as `source` gives it) only when the
+  // definition did not match --text.
+  bool Matches(EntryView entry, const ExportSource& source);
+
+ private:
+  // `bytes` as UTF-8 glyphs: the bytes themselves where each is its own
+  // glyph (most text), else written into decoded_.
+  std::string_view Glyphs(std::string_view bytes);
+
+  GlyphTable glyphs_;
+  std::string decoded_, note_scratch_;  // their room serves every entry
 };
 
 }  // namespace tools

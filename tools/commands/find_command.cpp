@@ -19,7 +19,7 @@
 namespace tools {
 
 int RunFind(const std::string& folder, const FindQuery& query, const Cp437Codec& codec, std::ostream& out) {
-  EntryFilter filter;
+  EntryFilter filter(codec);
   if (query.verb) filter.verb.emplace(*query.verb, query.ignore_case);
   if (query.text) filter.text.emplace(*query.text, query.ignore_case);
   if (query.flags) {
@@ -43,12 +43,10 @@ int RunFind(const std::string& folder, const FindQuery& query, const Cp437Codec&
   EntryList found;
   std::vector<std::size_t> numbers;
   std::size_t matches = 0;
-  std::string note_scratch, decoded;
   source.ReadEntries([&](std::size_t first, EntrySpan block) {
     for (std::size_t k = 0; k < block.size(); ++k) {
       const EntryView entry = block[k];
-      const auto note_of = [&]() { return source.NoteOf(entry, note_scratch); };
-      if (!filter.Matches(entry, codec, note_of, decoded)) continue;
+      if (!filter.Matches(entry, source)) continue;
       ++matches;
       if (query.count) continue;
       found.Append(EntrySpan(entry.Bytes()));

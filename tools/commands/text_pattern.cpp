@@ -19,6 +19,7 @@ std::string ErrorText(int code) {
 struct TextPattern::Compiled {
   pcre2_code* code = nullptr;
   pcre2_match_data* data = nullptr;
+  bool jit = false;
   ~Compiled() {
     pcre2_match_data_free(data);
     pcre2_code_free(code);
@@ -33,7 +34,8 @@ TextPattern::TextPattern(std::string_view pattern, bool caseless) : compiled_(st
                                   &offset, nullptr);
   if (compiled_->code == nullptr)
     throw ToolError("regular expression at character " + std::to_string(offset + 1) + ": " + ErrorText(code));
-  pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE);  // plain matching where there is no JIT
+  // Plain matching where there is no JIT.
+  compiled_->jit = pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE) == 0;
   compiled_->data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
   if (compiled_->data == nullptr) throw ToolError("out of memory");
 }
@@ -43,9 +45,12 @@ TextPattern::TextPattern(TextPattern&&) noexcept = default;
 TextPattern& TextPattern::operator=(TextPattern&&) noexcept = default;
 
 bool TextPattern::Matches(std::string_view text) const {
-  // The text is the code page's glyphs, valid UTF-8 by construction.
-  const int rc = pcre2_match(compiled_->code, reinterpret_cast<PCRE2_SPTR>(text.data()), text.size(), 0,
-                             PCRE2_NO_UTF_CHECK, compiled_->data, nullptr);
+  // The text is the code page's glyphs, valid UTF-8 by construction; the
+  // JIT's own entry skips the checks pcre2_match makes on every call.
+  const auto subject = reinterpret_cast<PCRE2_SPTR>(text.data());
+  const int rc = compiled_->jit
+                     ? pcre2_jit_match(compiled_->code, subject, text.size(), 0, 0, compiled_->data, nullptr)
+                     : pcre2_match(compiled_->code, subject, text.size(), 0, PCRE2_NO_UTF_CHECK, compiled_->data, nullptr);
   if (rc >= 0) return true;
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   throw ToolError("regular expression: " + ErrorText(rc));
