@@ -4,13 +4,17 @@
 #include <string>
 #include <vector>
 
-#include "editor/verb_flags.h"
+#include "tools/model/flag_letters.h"
+#include "tools/model/glyph_table.h"
 #include "tools/model/lexicon_import.h"
 #include "tools/model/output_buffer.h"
 #include "tools/model/reader_text.h"
 
 namespace tools {
 namespace {
+
+// A record's room but for its texts: the markers, the letters, the number.
+constexpr std::size_t kRecordRoom = 80 + FlagLetterTable::kMaxSize;
 
 bool IsSpace(char c) { return c == ' ' || c == '\t'; }
 
@@ -173,6 +177,10 @@ class MdfReader {
 }  // namespace
 
 void WriteMdfTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings&, std::ostream& out) {
+  // Each record written straight into the buffer, its text by table: a
+  // string per field and a code point at a time cost six times the rest.
+  const GlyphTable glyphs = ReaderGlyphs(codec);
+  const FlagLetterTable letters;
   OutputBuffer buffer(out);
   buffer.Append(kMdfHeader);
   buffer.Append('\n');
@@ -180,34 +188,36 @@ void WriteMdfTo(const ExportSource& source, const Cp437Codec& codec, const Expor
   source.ReadEntries([&](std::size_t, EntrySpan block) {
     for (const EntryView record : block) {
       if (!IsReadersEntry(record)) continue;
-      buffer.Append("\n\\lx ");
-      buffer.Append(ReaderText(record.Verb(), codec));
-      buffer.Append("\n\\ps ");
-      buffer.Append(kMdfPartOfSpeech);
-      buffer.Append('\n');
-      const std::string definition = ReaderText(record.Definition(), codec);
+      const std::string_view verb = ReaderBytes(record.Verb());
+      const std::string_view definition = ReaderBytes(record.Definition());
+      const std::string_view note = ReaderBytes(source.NoteOf(record, scratch));
+      char* at = buffer.Reserve(kRecordRoom + (verb.size() + definition.size() + note.size()) * GlyphTable::kRoomPerByte);
+      at = Put(at, "\n\\lx ");
+      at = glyphs.Write(at, verb);
+      at = Put(at, "\n\\ps ");
+      at = Put(at, kMdfPartOfSpeech);
+      *at++ = '\n';
       if (!definition.empty()) {
-        buffer.Append("\\de ");
-        buffer.Append(definition);
-        buffer.Append('\n');
+        at = Put(at, "\\de ");
+        at = glyphs.Write(at, definition);
+        *at++ = '\n';
       }
-      const std::string note = ReaderText(source.NoteOf(record, scratch), codec);
       if (!note.empty()) {
-        buffer.Append("\\nt ");
-        buffer.Append(note);
-        buffer.Append('\n');
+        at = Put(at, "\\nt ");
+        at = glyphs.Write(at, note);
+        *at++ = '\n';
       }
       if (record.Flags() != 0) {
-        buffer.Append(kMdfFlagsMarker);
-        const std::string letters = editor::FlagLetters(record.Flags());
-        if (!letters.empty()) {
-          buffer.Append(' ');
-          buffer.Append(letters);
-        }
-        buffer.Append(' ');
-        buffer.Append(std::to_string(record.Flags()));
-        buffer.Append('\n');
+        at = Put(at, kMdfFlagsMarker);
+        *at = ' ';
+        char* const after_blank = at + 1;
+        char* const end = letters.Write(after_blank, record.Flags());
+        if (end != after_blank) at = end;  // no blank for no letters
+        *at++ = ' ';
+        at = PutNumber(at, record.Flags());
+        *at++ = '\n';
       }
+      buffer.Commit(at);
     }
   });
   buffer.Flush();
