@@ -7,8 +7,9 @@
 #include <vector>
 
 #include "tools/formats/csv_text.h"
+#include "tools/model/csv_cell.h"
+#include "tools/model/dump_row.h"
 #include "tools/model/escaped_text.h"
-#include "tools/model/flag_letters.h"
 #include "tools/model/output_buffer.h"
 #include "tools/model/quote_input.h"
 
@@ -26,14 +27,10 @@ constexpr std::size_t kNoteColumn = 6;
 constexpr std::size_t kColumns = kColumnNames.size();
 
 constexpr char kHex[] = "0123456789ABCDEF";
-// A row's room but for its note (see WriteCsvText).
-constexpr std::size_t kRowRoom =
-    128 + FlagLetterTable::kMaxSize +
-    (editor::VerbRecord::kVerbSize + editor::VerbRecord::kDefinitionSize) * GlyphTable::kRoomPerByte;
 
 // A text field in the TSV escapes, with a first character that would start
 // a formula written as \xHH, which reads back as the same byte; in quotes
-// (QuoteCsvField) when it holds a comma or a quote.  Written at `out`,
+// (QuoteCsvCell) when it holds a comma or a quote.  Written at `out`,
 // which has room for 8 bytes and GlyphTable::kRoomPerByte per byte.
 char* WriteCsvText(char* out, std::string_view bytes, const GlyphTable& tsv_glyphs, TrailingBlanks trailing) {
   char* const start = out;
@@ -50,25 +47,8 @@ char* WriteCsvText(char* out, std::string_view bytes, const GlyphTable& tsv_glyp
     start[3] = kHex[byte & 0xF];
     end += 3;
   }
-  // No glyph holds a line end, and an escape no comma or quote: the
-  // quoting QuoteCsvField would do, in place from the back.
-  std::size_t quotes = 0;
-  bool comma = false;
-  for (const char* c = start; c < end; ++c) {
-    quotes += *c == '"';
-    comma |= *c == ',';
-  }
-  if (quotes == 0 && !comma) return end;
-  char* to = end + quotes + 2;
-  char* const quoted_end = to;
-  *--to = '"';
-  for (const char* from = end; from > start;) {
-    const char c = *--from;
-    *--to = c;
-    if (c == '"') *--to = '"';
-  }
-  *--to = '"';
-  return quoted_end;
+  // No glyph holds a line end, and an escape no comma or quote.
+  return QuoteCsvCell(start, end, false);
 }
 
 bool AllEmpty(const std::vector<std::string>& fields) {
@@ -86,39 +66,9 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
 
 void WriteCsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
   OutputBuffer buffer(out);
-  // The byte order mark tells spreadsheets that the text is UTF-8.
-  buffer.Append(kByteOrderMark);
-  for (std::size_t i = 0; i < kColumns; ++i) {
-    if (i > 0) buffer.Append(',');
-    buffer.Append(kColumnNames[i]);
-  }
-  buffer.Append(kLineEnd);
   const GlyphTable glyphs = TsvGlyphs(codec);
-  const FlagLetterTable letters;
-  std::string scratch;
-  const std::string tail = source.ReadEntries([&](std::size_t first, EntrySpan block) {
-    for (std::size_t k = 0; k < block.size(); ++k) {
-      const EntryView r = block[k];
-      const std::string_view note = source.NoteOf(r, scratch);
-      char* at = buffer.Reserve(kRowRoom + note.size() * GlyphTable::kRoomPerByte);
-      at = PutNumber(at, first + k + 1);
-      *at++ = ',';
-      at = WriteCsvText(at, r.Verb(), glyphs, TrailingBlanks::kDrop);
-      *at++ = ',';
-      at = letters.Write(at, r.Flags());
-      *at++ = ',';
-      at = PutNumber(at, r.Flags());
-      *at++ = ',';
-      at = PutNumber(at, r.NoteStart());
-      *at++ = ',';
-      at = PutNumber(at, r.NoteLength());
-      *at++ = ',';
-      at = WriteCsvText(at, note, glyphs, TrailingBlanks::kEscape);
-      *at++ = ',';
-      at = WriteCsvText(at, r.Definition(), glyphs, TrailingBlanks::kDrop);
-      buffer.Commit(Put(at, kLineEnd));
-    }
-  });
+  // The byte order mark tells spreadsheets that the text is UTF-8.
+  const std::string tail = WriteDumpRows(source, kByteOrderMark, ',', kLineEnd, WriteCsvText, glyphs, buffer);
   // The tail and the notes: the text in the note column, the others empty.
   auto section = [&](std::string_view name, std::string_view text) {
     char* at = buffer.Reserve(name.size() + 16 + text.size() * GlyphTable::kRoomPerByte);

@@ -6,13 +6,12 @@
 #include <vector>
 
 #include "tools/formats/csv_text.h"
+#include "tools/model/csv_cell.h"
 #include "tools/model/entries_layout.h"
-#include "tools/model/text_mapping.h"
-#include "tools/model/flag_letters.h"
+#include "tools/model/entries_lines.h"
 #include "tools/model/glyph_table.h"
-#include "tools/model/output_buffer.h"
 #include "tools/model/reader_text.h"
-#include "tools/model/unpadded_field.h"
+#include "tools/model/text_mapping.h"
 
 namespace tools {
 namespace {
@@ -25,72 +24,27 @@ std::string_view WithoutByteOrderMark(std::string_view text) {
   return text;
 }
 
-class RowWriter {
- public:
-  RowWriter(const ExportSource& source, const Cp437Codec& codec, std::ostream& out)
-      : source_(source), glyphs_(ReaderGlyphs(codec)), buffer_(out) {
-    buffer_.Append(kByteOrderMark);
-    for (std::size_t i = 0; i < kEntryColumns.size(); ++i) {
-      if (i > 0) buffer_.Append(',');
-      buffer_.Append(kEntryColumns[i]);
-    }
-    buffer_.Append(kLineEnd);
-  }
+// In quotes when it holds a comma or a quote, or starts with a character
+// that starts a formula: a spreadsheet told to take quoted cells as text
+// (LibreOffice's import option) then shows it as typed.  Unquoted or not,
+// LibreOffice 7.4 by default evaluates it, so this is no guard alone.  The
+// note is whole already, the other fields unpadded: nothing to drop.
+char* WriteCell(char* out, std::string_view bytes, const GlyphTable& glyphs, TrailingBlanks) {
+  char* const end = glyphs.Write(out, bytes);
+  const bool formula = end != out && (*out == '=' || *out == '+' || *out == '-' || *out == '@');
+  return QuoteCsvCell(out, end, formula);
+}
 
-  void Row(EntryView entry) {
-    if (IsBlankField(entry.Verb())) return;
-    Cell(Unpadded(entry.Verb()));
-    buffer_.Append(',');
-    char letters[FlagLetterTable::kMaxSize];
-    buffer_.Append(std::string_view(letters, static_cast<std::size_t>(letters_.Write(letters, entry.Flags()) - letters)));
-    buffer_.Append(',');
-    Cell(Unpadded(entry.Definition()));
-    buffer_.Append(',');
-    Cell(source_.NoteOf(entry, scratch_));
-    buffer_.Append(kLineEnd);
-  }
-
-  void Finish() { buffer_.Flush(); }
-
- private:
-  // In quotes when it holds a comma or a quote, or starts with a character
-  // that starts a formula: a spreadsheet told to take quoted cells as text
-  // (LibreOffice's import option) then shows it as typed.  Unquoted or not,
-  // LibreOffice 7.4 by default evaluates it, so this is no guard alone.
-  void Cell(std::string_view bytes) {
-    text_.resize(bytes.size() * GlyphTable::kRoomPerByte);
-    text_.resize(static_cast<std::size_t>(glyphs_.Write(text_.data(), bytes) - text_.data()));
-    const bool formula = !text_.empty() && (text_[0] == '=' || text_[0] == '+' || text_[0] == '-' || text_[0] == '@');
-    if (formula && text_.find_first_of(",\"") == std::string::npos) {
-      buffer_.Append('"');
-      buffer_.Append(text_);
-      buffer_.Append('"');
-    } else {
-      buffer_.Append(QuoteCsvField(text_));
-    }
-  }
-
-  const ExportSource& source_;
-  const GlyphTable glyphs_;
-  const FlagLetterTable letters_;
-  OutputBuffer buffer_;
-  std::string scratch_, text_;
-};
+constexpr EntriesLines kLines{kByteOrderMark, ',', kLineEnd, WriteCell};
 
 }  // namespace
 
 void WriteEntriesCsvTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings&, std::ostream& out) {
-  RowWriter writer(source, codec, out);
-  source.ReadEntries([&](std::size_t, EntrySpan block) {
-    for (std::size_t k = 0; k < block.size(); ++k) writer.Row(block[k]);
-  });
-  writer.Finish();
+  WriteEntriesLines(source, kLines, ReaderGlyphs(codec), out);
 }
 
 void WriteEntriesCsvList(const ExportSource& source, EntrySpan entries, const Cp437Codec& codec, std::ostream& out) {
-  RowWriter writer(source, codec, out);
-  for (std::size_t k = 0; k < entries.size(); ++k) writer.Row(entries[k]);
-  writer.Finish();
+  WriteEntriesLines(source, entries, kLines, ReaderGlyphs(codec), out);
 }
 
 bool LooksLikeEntriesCsv(std::string_view text) {

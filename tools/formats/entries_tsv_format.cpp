@@ -6,21 +6,12 @@
 #include <vector>
 
 #include "tools/model/entries_layout.h"
-#include "tools/model/text_mapping.h"
+#include "tools/model/entries_lines.h"
 #include "tools/model/escaped_text.h"
-#include "tools/model/flag_letters.h"
-#include "tools/model/glyph_table.h"
-#include "tools/model/output_buffer.h"
-#include "tools/model/reader_text.h"
-#include "tools/model/unpadded_field.h"
+#include "tools/model/text_mapping.h"
 
 namespace tools {
 namespace {
-
-// A row's room but for its note.
-constexpr std::size_t kRowRoom =
-    16 + FlagLetterTable::kMaxSize +
-    (editor::VerbRecord::kVerbSize + editor::VerbRecord::kDefinitionSize) * GlyphTable::kRoomPerByte;
 
 std::vector<std::string> SplitTabs(std::string_view line) {
   std::vector<std::string> fields;
@@ -38,56 +29,16 @@ std::string_view FirstLine(std::string_view text) {
   return text;
 }
 
-class RowWriter {
- public:
-  RowWriter(const ExportSource& source, const Cp437Codec& codec, std::ostream& out)
-      : source_(source), glyphs_(TsvGlyphs(codec)), buffer_(out) {
-    for (std::size_t i = 0; i < kEntryColumns.size(); ++i) {
-      if (i > 0) buffer_.Append('\t');
-      buffer_.Append(kEntryColumns[i]);
-    }
-    buffer_.Append('\n');
-  }
-
-  void Row(EntryView entry) {
-    if (IsBlankField(entry.Verb())) return;
-    const std::string_view note = source_.NoteOf(entry, scratch_);
-    char* at = buffer_.Reserve(kRowRoom + note.size() * GlyphTable::kRoomPerByte);
-    at = WriteTsvText(at, Unpadded(entry.Verb()), glyphs_, TrailingBlanks::kDrop);
-    *at++ = '\t';
-    at = letters_.Write(at, entry.Flags());
-    *at++ = '\t';
-    at = WriteTsvText(at, Unpadded(entry.Definition()), glyphs_, TrailingBlanks::kDrop);
-    *at++ = '\t';
-    at = WriteTsvText(at, note, glyphs_, TrailingBlanks::kEscape);
-    *at++ = '\n';
-    buffer_.Commit(at);
-  }
-
-  void Finish() { buffer_.Flush(); }
-
- private:
-  const ExportSource& source_;
-  const GlyphTable glyphs_;
-  const FlagLetterTable letters_;
-  OutputBuffer buffer_;
-  std::string scratch_;
-};
+constexpr EntriesLines kLines{"", '\t', "\n", WriteTsvText};
 
 }  // namespace
 
 void WriteEntriesTsvTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings&, std::ostream& out) {
-  RowWriter writer(source, codec, out);
-  source.ReadEntries([&](std::size_t, EntrySpan block) {
-    for (std::size_t k = 0; k < block.size(); ++k) writer.Row(block[k]);
-  });
-  writer.Finish();
+  WriteEntriesLines(source, kLines, TsvGlyphs(codec), out);
 }
 
 void WriteEntriesTsvList(const ExportSource& source, EntrySpan entries, const Cp437Codec& codec, std::ostream& out) {
-  RowWriter writer(source, codec, out);
-  for (std::size_t k = 0; k < entries.size(); ++k) writer.Row(entries[k]);
-  writer.Finish();
+  WriteEntriesLines(source, entries, kLines, TsvGlyphs(codec), out);
 }
 
 bool LooksLikeEntriesTsv(std::string_view text) { return IsEntriesHeader(SplitTabs(FirstLine(text))); }

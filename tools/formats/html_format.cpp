@@ -8,6 +8,7 @@
 #include "editor/verb_flags.h"
 #include "tools/model/collation.h"
 #include "tools/model/dictionary_order.h"
+#include "tools/model/markup_text.h"
 #include "tools/model/output_buffer.h"
 #include "tools/model/reader_text.h"
 #include "tools/model/reversal_index.h"
@@ -136,33 +137,13 @@ constexpr const char* kIndexStyle =
 // building and dumping every entry cost fifty times what reading the files
 // does.  Text is escaped as the serializer escapes it: &, < and > as
 // entities; the glyphs hold no character that HTML refuses.
-GlyphTable TextGlyphs(const Cp437Codec& codec) {
-  GlyphTable glyphs = ReaderGlyphs(codec);
-  glyphs.Replace('&', "&amp;").Replace('<', "&lt;").Replace('>', "&gt;");
-  return glyphs;
-}
-
-// Text and attribute values of the program's own, escaped all the same.
-std::string Escaped(std::string_view text) {
-  std::string escaped;
-  for (const char c : text) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
 
 void WriteHead(OutputBuffer& buffer, std::size_t shown, uint16_t used_flags, const ExportSettings& settings) {
-  const std::string title = Escaped(settings.title.empty() ? kHtmlTitle : settings.title);
+  const std::string title = EscapeMarkup(settings.title.empty() ? kHtmlTitle : settings.title);
   buffer.Append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n");
   buffer.Append("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n");
   buffer.Append("<meta name=\"generator\" content=\"");
-  buffer.Append(Escaped(std::string("verbtool (verbed) ") + VERBED_VERSION));
+  buffer.Append(EscapeMarkup(std::string("verbtool (verbed) ") + VERBED_VERSION));
   buffer.Append("\">\n<title>");
   buffer.Append(title);
   // The style sheet is the element's raw text.
@@ -178,9 +159,9 @@ void WriteHead(OutputBuffer& buffer, std::size_t shown, uint16_t used_flags, con
   buffer.Append(shown == 1 ? " entry" : " entries");
   if (!settings.data_date.empty()) {
     buffer.Append(", data of <time datetime=\"");
-    buffer.Append(Escaped(settings.data_date));
+    buffer.Append(EscapeMarkup(settings.data_date));
     buffer.Append("\">");
-    buffer.Append(Escaped(settings.data_date));
+    buffer.Append(EscapeMarkup(settings.data_date));
     buffer.Append("</time>");
   }
   buffer.Append("</p>\n");
@@ -194,9 +175,9 @@ void WriteHead(OutputBuffer& buffer, std::size_t shown, uint16_t used_flags, con
   for (int flag = 0; flag < editor::kFlagCount; ++flag) {
     if ((used_flags & (1u << flag)) == 0) continue;
     buffer.Append("<div>\n<dt>");
-    buffer.Append(Escaped(editor::FlagAbbreviation(flag)));
+    buffer.Append(EscapeMarkup(editor::FlagAbbreviation(flag)));
     buffer.Append("</dt>\n<dd>");
-    buffer.Append(Escaped(editor::FlagName(flag)));
+    buffer.Append(EscapeMarkup(editor::FlagName(flag)));
     buffer.Append("</dd>\n</div>\n");
   }
   buffer.Append("</dl></header><main class=\"entries\">");
@@ -213,8 +194,8 @@ void WriteIndex(OutputBuffer& buffer, EntrySpan entries, const Cp437Codec& codec
   const std::vector<IndexWord> index = BuildReversalIndex(entries, codec, *order, StopWords(settings.meta_lang));
   buffer.Append("<section class=\"index\">\n<h2 class=\"index-title\">Index</h2>\n");
   const std::string word_start = "<p class=\"index-entry\"><span class=\"index-word\" lang=\"" +
-                                 Escaped(settings.meta_lang) + "\">";
-  const std::string verbs_start = "</span> <span class=\"index-verbs\" lang=\"" + Escaped(settings.lang) + "\">";
+                                 EscapeMarkup(settings.meta_lang) + "\">";
+  const std::string verbs_start = "</span> <span class=\"index-verbs\" lang=\"" + EscapeMarkup(settings.lang) + "\">";
   for (const IndexWord& word : index) {
     std::size_t room = word_start.size() + verbs_start.size() + 32 + word.word.size() * GlyphTable::kRoomPerByte;
     for (const auto& verb : word.verbs) room += 2 + verb.size() * GlyphTable::kRoomPerByte;
@@ -251,17 +232,17 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
     used_flags = static_cast<uint16_t>(used_flags | (static_cast<uint16_t>(record.Flags()) & editor::kFlagBits));
   }
 
-  const GlyphTable glyphs = TextGlyphs(codec);
+  const GlyphTable glyphs = MarkupGlyphs(codec, MarkupQuotes::kKeep);
   // The page's own words (title, key) are English; the data says its
   // languages where it stands.
-  const std::string headword = "<article class=\"entry\"><h2 class=\"headword\" lang=\"" + Escaped(settings.lang) + "\">";
-  const std::string definition = "<p class=\"definition\" lang=\"" + Escaped(settings.meta_lang) + "\">";
-  const std::string note = "<p class=\"note\" lang=\"" + Escaped(settings.meta_lang) + "\">";
+  const std::string headword = "<article class=\"entry\"><h2 class=\"headword\" lang=\"" + EscapeMarkup(settings.lang) + "\">";
+  const std::string definition = "<p class=\"definition\" lang=\"" + EscapeMarkup(settings.meta_lang) + "\">";
+  const std::string note = "<p class=\"note\" lang=\"" + EscapeMarkup(settings.meta_lang) + "\">";
   std::array<std::string, editor::kFlagCount> labels;
   std::size_t fixed_room = headword.size() + definition.size() + note.size() + 128;
   for (int flag = 0; flag < editor::kFlagCount; ++flag) {
     auto& label = labels[static_cast<std::size_t>(flag)];
-    label = "<abbr title=\"" + Escaped(editor::FlagName(flag)) + "\">" + Escaped(editor::FlagAbbreviation(flag)) + "</abbr>";
+    label = "<abbr title=\"" + EscapeMarkup(editor::FlagName(flag)) + "\">" + EscapeMarkup(editor::FlagAbbreviation(flag)) + "</abbr>";
     fixed_room += label.size() + 1;
   }
 
@@ -276,7 +257,7 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
       if (initial != letter) {
         letter = std::move(initial);
         buffer.Append("<h2 class=\"letter\">");
-        buffer.Append(Escaped(letter));
+        buffer.Append(EscapeMarkup(letter));
         buffer.Append("</h2>\n");
       }
     }

@@ -6,6 +6,7 @@
 
 #include "editor/verb_flags.h"
 #include "tools/model/entry_guid.h"
+#include "tools/model/markup_text.h"
 #include "tools/model/output_buffer.h"
 #include "tools/model/reader_text.h"
 
@@ -18,34 +19,13 @@ namespace {
 // files does; here the fixed markup is copied in pieces made once, and the
 // text escaped by table.  Text is escaped as the writer escapes it: &, <, >
 // and " as entities; the glyphs hold no character that XML refuses.
-GlyphTable TextGlyphs(const Cp437Codec& codec) {
-  GlyphTable glyphs = ReaderGlyphs(codec);
-  glyphs.Replace('&', "&amp;").Replace('<', "&lt;").Replace('>', "&gt;").Replace('"', "&quot;");
-  return glyphs;
-}
-
-// An attribute value of the program's own (a language tag, a flag's
-// name), escaped all the same.
-std::string Attribute(std::string_view value) {
-  std::string escaped;
-  for (const char c : value) {
-    switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      default: escaped += c;
-    }
-  }
-  return escaped;
-}
 
 // <element><form lang="..."><text>, and its end, at an indent of `depth`
 // levels.
 struct MultiText {
   MultiText(std::string_view element, std::string_view lang, int depth) {
     const std::string indent(static_cast<std::size_t>(depth) * 2, ' ');
-    open = indent + "<" + std::string(element) + ">\n" + indent + "  <form lang=\"" + Attribute(lang) + "\">\n" + indent +
+    open = indent + "<" + std::string(element) + ">\n" + indent + "  <form lang=\"" + EscapeMarkup(lang) + "\">\n" + indent +
            "    <text>";
     close = "</text>\n" + indent + "  </form>\n" + indent + "</" + std::string(element) + ">\n";
   }
@@ -69,23 +49,23 @@ struct MultiText {
 // valid in both.
 std::string Header() {
   const MultiText label("label", kLiftLabelLang, 5), abbrev("abbrev", kLiftLabelLang, 5);
-  const GlyphTable plain = TextGlyphs(Cp437Codec());
+  const GlyphTable plain = MarkupGlyphs(Cp437Codec(), MarkupQuotes::kEscape);
   auto text = [&](const MultiText& multitext, std::string_view value) {
     std::string out(multitext.Room(value.size()), '\0');
     // Labels are ASCII, so the table writes them as their escaped selves.
     out.resize(static_cast<std::size_t>(multitext.Write(out.data(), value, plain) - out.data()));
     return out;
   };
-  std::string header = "  <header>\n    <ranges>\n      <range id=\"" + Attribute(kLiftFlagRange) + "\">\n";
+  std::string header = "  <header>\n    <ranges>\n      <range id=\"" + EscapeMarkup(kLiftFlagRange) + "\">\n";
   for (int flag = 0; flag < editor::kFlagCount; ++flag) {
     std::string screen = editor::kFlagLabels[static_cast<std::size_t>(flag)];
     while (!screen.empty() && (screen.back() == ' ' || screen.back() == ':')) screen.pop_back();
-    header += "        <range-element id=\"" + Attribute(editor::FlagName(flag)) + "\">\n";
+    header += "        <range-element id=\"" + EscapeMarkup(editor::FlagName(flag)) + "\">\n";
     header += text(label, screen) + text(abbrev, editor::FlagAbbreviation(flag));
     header += "        </range-element>\n";
   }
   header += "      </range>\n      <range id=\"grammatical-info\">\n        <range-element id=\"" +
-            Attribute(kLiftPartOfSpeech) + "\"/>\n      </range>\n    </ranges>\n  </header>\n";
+            EscapeMarkup(kLiftPartOfSpeech) + "\"/>\n      </range>\n    </ranges>\n  </header>\n";
   return header;
 }
 
@@ -93,17 +73,17 @@ std::string Header() {
 
 void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings& settings,
                  std::ostream& out) {
-  const GlyphTable glyphs = TextGlyphs(codec);
+  const GlyphTable glyphs = MarkupGlyphs(codec, MarkupQuotes::kEscape);
   const GlyphTable plain = ReaderGlyphs(codec);  // the verb's text, which its guid is made from
   const MultiText lexical_unit("lexical-unit", settings.lang, 2);
   const MultiText definition("definition", settings.meta_lang, 3);
   const MultiText note("note", settings.meta_lang, 2);
   std::array<std::string, editor::kFlagCount> traits;
   for (int flag = 0; flag < editor::kFlagCount; ++flag)
-    traits[static_cast<std::size_t>(flag)] = "    <trait name=\"" + Attribute(editor::FlagName(flag)) + "\" value=\"" +
-                                             Attribute(kLiftFlagValue) + "\"/>\n";
+    traits[static_cast<std::size_t>(flag)] = "    <trait name=\"" + EscapeMarkup(editor::FlagName(flag)) + "\" value=\"" +
+                                             EscapeMarkup(kLiftFlagValue) + "\"/>\n";
   const std::string sense =
-      "    <sense>\n      <grammatical-info value=\"" + Attribute(kLiftPartOfSpeech) + "\"/>\n";
+      "    <sense>\n      <grammatical-info value=\"" + EscapeMarkup(kLiftPartOfSpeech) + "\"/>\n";
   constexpr std::string_view kSenseEnd = "    </sense>\n";
   constexpr std::string_view kEntryEnd = "  </entry>\n";
   std::size_t fixed_room = sense.size() + kSenseEnd.size() + kEntryEnd.size() + 2 * kGuidSize + 64;
@@ -111,7 +91,7 @@ void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const Expo
 
   OutputBuffer buffer(out);
   buffer.Append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<lift version=\"0.15\" producer=\"");
-  buffer.Append(Attribute(std::string("verbtool (verbed) ") + VERBED_VERSION));
+  buffer.Append(EscapeMarkup(std::string("verbtool (verbed) ") + VERBED_VERSION));
   buffer.Append("\">\n");
   buffer.Append(Header());
   EntryGuids guids;

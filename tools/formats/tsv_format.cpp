@@ -3,8 +3,8 @@
 #include <ostream>
 #include <vector>
 
+#include "tools/model/dump_row.h"
 #include "tools/model/escaped_text.h"
-#include "tools/model/flag_letters.h"
 #include "tools/model/output_buffer.h"
 #include "tools/model/quote_input.h"
 
@@ -12,11 +12,6 @@ namespace tools {
 namespace {
 constexpr std::string_view kNotesSection = "@notes";
 constexpr std::string_view kTailSection = "@tail";
-// A row's room but for its note: the numbers, the tabs, the letters and the
-// two fixed fields at the longest text a byte has.
-constexpr std::size_t kRowRoom =
-    96 + FlagLetterTable::kMaxSize +
-    (editor::VerbRecord::kVerbSize + editor::VerbRecord::kDefinitionSize) * GlyphTable::kRoomPerByte;
 
 std::vector<std::string_view> SplitTabs(std::string_view line) {
   std::vector<std::string_view> fields;
@@ -32,41 +27,12 @@ std::vector<std::string_view> SplitTabs(std::string_view line) {
 
 void WriteTsvTo(const ExportSource& source, const Cp437Codec& codec, std::ostream& out) {
   OutputBuffer buffer(out);
-  buffer.Append("# ");
-  buffer.Append(kFormatName);
-  buffer.Append(": the verb list and notes file of verbed; see verbtool(1)\n#");
-  for (std::size_t i = 0; i < kColumnNames.size(); ++i) {
-    if (i > 0) buffer.Append('\t');
-    buffer.Append(kColumnNames[i]);
-  }
-  buffer.Append('\n');
+  // A comment line that names the form, then the column names commented.
+  std::string header_start = "# ";
+  header_start += kFormatName;
+  header_start += ": the verb list and notes file of verbed; see verbtool(1)\n#";
   const GlyphTable glyphs = TsvGlyphs(codec);
-  const FlagLetterTable letters;
-  std::string scratch;
-  const std::string tail = source.ReadEntries([&](std::size_t first, EntrySpan block) {
-    for (std::size_t k = 0; k < block.size(); ++k) {
-      const EntryView r = block[k];
-      const std::string_view note = source.NoteOf(r, scratch);
-      char* at = buffer.Reserve(kRowRoom + note.size() * GlyphTable::kRoomPerByte);
-      at = PutNumber(at, first + k + 1);
-      *at++ = '\t';
-      at = WriteTsvText(at, r.Verb(), glyphs, TrailingBlanks::kDrop);
-      *at++ = '\t';
-      at = letters.Write(at, r.Flags());
-      *at++ = '\t';
-      at = PutNumber(at, r.Flags());
-      *at++ = '\t';
-      at = PutNumber(at, r.NoteStart());
-      *at++ = '\t';
-      at = PutNumber(at, r.NoteLength());
-      *at++ = '\t';
-      at = WriteTsvText(at, note, glyphs, TrailingBlanks::kEscape);
-      *at++ = '\t';
-      at = WriteTsvText(at, r.Definition(), glyphs, TrailingBlanks::kDrop);
-      *at++ = '\n';
-      buffer.Commit(at);
-    }
-  });
+  const std::string tail = WriteDumpRows(source, header_start, '\t', "\n", WriteTsvText, glyphs, buffer);
   auto section = [&](std::string_view name, std::string_view text) {
     char* at = buffer.Reserve(name.size() + 2 + text.size() * GlyphTable::kRoomPerByte);
     at = Put(at, name);

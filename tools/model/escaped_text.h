@@ -26,6 +26,9 @@ GlyphTable TsvGlyphs(const Cp437Codec& codec);
 // EncodeTsvText written at `out`, which has room for
 // GlyphTable::kRoomPerByte bytes per byte; returns the end.
 char* WriteTsvText(char* out, std::string_view bytes, const GlyphTable& tsv_glyphs, TrailingBlanks trailing);
+// How a form writes a text field at `out`, with the room WriteTsvText
+// needs (which is the TSV form's); returns the end.
+using FieldWriter = char* (*)(char* out, std::string_view bytes, const GlyphTable& glyphs, TrailingBlanks trailing);
 // nullopt with `error` set for a bad escape, malformed UTF-8 or a character
 // that has no byte.
 std::optional<std::string> DecodeTsvText(std::string_view text, const Cp437Codec& codec, std::string& error);
