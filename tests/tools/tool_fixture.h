@@ -34,6 +34,7 @@ inline RunResult RunTool(const std::vector<std::string>& args, const std::string
 }
 
 using testing_support::Entry;
+using testing_support::TempFolder;
 
 // Writes both data files of `image` into `folder`.
 inline void WriteFiles(const testing_support::TempFolder& folder, const tools::DataImage& image) {

@@ -13,11 +13,8 @@
 
 namespace {
 
-using testing_support::TempFolder;
-using tools_test::Entry;
-using tools_test::Image;
-using tools_test::RunTool;
-using tools_test::WriteFiles;
+// The fixture's folder, entries and runs of the tool.
+using namespace tools_test;
 
 TEST(FlagSpecTest, TakesSignedLettersAndRefusesTheRest) {
   struct Case {

@@ -18,11 +18,8 @@
 
 namespace {
 
-using testing_support::TempFolder;
-using tools_test::Entry;
-using tools_test::Image;
-using tools_test::RunTool;
-using tools_test::WriteFiles;
+// The fixture's folder, entries and runs of the tool.
+using namespace tools_test;
 
 // Code page 437 spellings of the letters used below.
 std::string Cp437(const std::string& utf8) {
@@ -236,8 +233,11 @@ TEST(CollateEntriesLayoutTest, OrdersTheRowsAsTheLanguageDoesAndLeavesThemWithou
     std::vector<std::string> written(c.expected.rbegin(), c.expected.rend());
     std::rotate(written.begin(), written.begin() + 2, written.end());
     std::vector<editor::VerbRecord> records;
-    for (std::size_t i = 0; i < written.size(); ++i)
-      records.push_back(Entry(Cp437(written[i]), 1, 0, 0, "d" + std::to_string(i)));
+    for (std::size_t i = 0; i < written.size(); ++i) {
+      std::string definition = "d";  // appended: GCC 12 at -O3 warns falsely on "d" + text
+      definition += std::to_string(i);
+      records.push_back(Entry(Cp437(written[i]), 1, 0, 0, definition));
+    }
     TempFolder folder;
     WriteFiles(folder, Image(records, ""));
     const auto plain = RunTool({"-C", folder.path(), "export", "--format", "csv"});
