@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <map>
 
 #include "editor/verb_flags.h"
+#include "tools/model/line_merge.h"
 
 namespace tools {
 namespace {
 
 constexpr int kFlagBitCount = 16;
+// A window's length is 16 bits: a longer merged note would not load.
+constexpr std::size_t kLongestNote = static_cast<std::size_t>(std::numeric_limits<int16_t>::max());
 
 struct Sides {
   const KeyedEntry* base = nullptr;
@@ -80,7 +84,15 @@ void MergeBoth(const Sides& sides, EntryMergeResult& result) {
   const ConflictKind kind = sides.base != nullptr ? ConflictKind::kChangedBothWays : ConflictKind::kAddedBothWays;
   merged.definition = MergeText(DefinitionOf(sides.base), ours.definition(), theirs.definition(), ours.key,
                                 "definition", kind, result.conflicts);
-  merged.note = MergeText(NoteOf(sides.base), ours.note, theirs.note, ours.key, "note", kind, result.conflicts);
+  // A note is text of lines: changes to lines apart from each other merge.
+  const std::optional<std::string> lines =
+      sides.base != nullptr && ours.note != theirs.note && ours.note != sides.base->note &&
+              theirs.note != sides.base->note
+          ? MergeLines(sides.base->note, ours.note, theirs.note)
+          : std::nullopt;
+  merged.note = lines && lines->size() <= kLongestNote
+                      ? *lines
+                      : MergeText(NoteOf(sides.base), ours.note, theirs.note, ours.key, "note", kind, result.conflicts);
   result.entries.push_back(std::move(merged));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The three-way merge of two dictionaries that grew from one, entry by
 // entry (keyed_entries.h).  Each flag is merged on its own; the definition
-// and the note as a whole.  An entry added on one side is added; deleted on
+// as a whole; the note as a whole, or line by line where both sides changed
+// lines apart from each other (line_merge.h).  An entry added on one side is added; deleted on
 // one side and unchanged on the other, deleted; deleted on one side and
 // edited on the other, kept as edited and reported (no conflict: nothing is
 // lost).  A field changed two ways is a conflict: the result keeps ours.
