@@ -260,6 +260,19 @@ def main():
         if git(repo, "status", "--porcelain").stdout:
             fail("work tree not clean after the merge:\n" + git(repo, "status").stdout)
 
+        # Different lines of one note on the two sides (a line feed shows
+        # as U+25D9 in the export): merged line by line.
+        edit(repo, kommen=(None, None, "kam\u25d9gekommen\u25d9stark"))
+        commit(repo, "main: kommen's note of three lines")
+        git(repo, "checkout", "-q", "-b", "side7")
+        edit(repo, kommen=(None, None, "KAM\u25d9gekommen\u25d9stark"))
+        commit(repo, "side7: kommen's first line")
+        git(repo, "checkout", "-q", "main")
+        edit(repo, kommen=(None, None, "kam\u25d9gekommen\u25d9unregelm\u00e4\u00dfig"))
+        commit(repo, "main: kommen's last line")
+        git(repo, "merge", "-q", "--no-edit", "side7")
+        expect(repo, "kommen", "KL", "to come", "KAM\u25d9gekommen\u25d9unregelm\u00e4\u00dfig")
+
         # A conflict: one definition changed two ways.
         git(repo, "checkout", "-q", "-b", "side4")
         edit(repo, gehen=(None, "to walk", None), sehen=("A", None, None))
