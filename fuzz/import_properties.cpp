@@ -143,10 +143,17 @@ const std::vector<std::string_view>& ImportableFormats() {
 }
 
 // What an import that wrote `entries` entries from `file` says: its one
-// summary line, and nothing else.
-std::string ImportSummary(const std::string& file, std::size_t entries) {
-  return "verbtool: " + file + ": " + std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
-         " written\n";
+// summary line, and nothing else; notes that differed from the notes file
+// at their windows are counted as edits.
+std::string ImportSummary(const std::string& file, std::size_t entries, std::size_t note_edits = 0) {
+  std::string line = "verbtool: " + file + ": " + std::to_string(entries) + (entries == 1 ? " entry" : " entries") +
+                     " written";
+  if (note_edits > 0) {
+    line += ", ";
+    line += std::to_string(note_edits);
+    line += note_edits == 1 ? " note taken as an edit" : " notes taken as edits";
+  }
+  return line + "\n";
 }
 
 void CheckRoundTrip(const std::string& folder, const DataFiles& files, std::string_view format) {
@@ -194,7 +201,7 @@ bool CheckImport(std::string_view input, std::string_view format) {
     CheckRefusal(run, file, folder, document);
     return true;
   }
-  Require(run.status == 0 && run.err == ImportSummary(file, image.entries.size()) && run.out.empty(),
+  Require(run.status == 0 && run.err == ImportSummary(file, image.entries.size(), document.note_edits) && run.out.empty(),
           "an input without issues imports", &run);
   const DataFiles files = ReadDataFiles(folder, "import");
   Require(files.verb_list == image.VerbListBytes() && files.notes == image.notes,

@@ -129,6 +129,11 @@ int RunImport(const std::string& folder, const std::string& source, bool force, 
     if (entries) summary += ", " + std::to_string(warnings.size()) + (warnings.size() == 1 ? " warning" : " warnings");
     if (!document.summary.empty()) summary += ", " + document.summary;
   }
+  if (document.note_edits > 0) {
+    summary += ", ";
+    summary += std::to_string(document.note_edits);
+    summary += document.note_edits == 1 ? " note taken as an edit" : " notes taken as edits";
+  }
   if (!backups.empty()) summary += "; the old pair kept as " + backups;
   err << kProgram << ": " << shown << ": " << summary << "\n";
   return kExitOk;

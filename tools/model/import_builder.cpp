@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "editor/verb_flags.h"
+#include "tools/model/note_edits.h"
 #include "tools/model/quote_input.h"
 
 namespace tools {
@@ -64,7 +65,7 @@ class Builder {
                                              std::to_string(doc_.tail.size()));
     image_.tail = doc_.tail;
     PadForLastByteWindows();
-    for (const auto& check : checks_) CheckNoteText(check);
+    TakeNoteEdits();
     return std::move(image_);
   }
 
@@ -199,20 +200,30 @@ class Builder {
     }
   }
 
-  // A note given beside explicit window numbers must be what the editor
-  // will show for that window, or the row says two different things.
-  void CheckNoteText(const NoteCheck& check) {
-    const auto& record = image_.entries[check.entry];
-    if (DataImage::LoadNoteWindow(image_.notes, record) == check.text) return;
-    if (!DataImage::WindowLoads(record.NoteStart, image_.notes.size()) || record.NoteLength <= 0) {
-      doc_.Issue(check.line, "note",
-                 "the editor shows no note for this window; leave the note empty, or leave notestart and "
-                 "notelength empty to append it");
-    } else {
-      doc_.Issue(check.line, "note",
-                 "differs from the notes file at notestart and notelength; change the notes file, or leave "
-                 "notestart and notelength empty to append this note");
+  // A note given beside explicit window numbers that differs from what the
+  // editor shows for that window is the user's edit of it; an unedited
+  // note keeps its window exactly.
+  void TakeNoteEdits() {
+    std::vector<NoteEdit> edits;
+    std::vector<std::size_t> lines;
+    for (const auto& check : checks_) {
+      const auto& record = image_.entries[check.entry];
+      if (DataImage::LoadNoteWindow(image_.notes, record) == check.text) continue;
+      if (check.text.size() > static_cast<std::size_t>(kInt16Max)) {
+        doc_.Issue(check.line, "note", "longer than 32767 characters");
+        continue;
+      }
+      edits.push_back({check.entry, check.text});
+      lines.push_back(check.line);
     }
+    const NoteEditResult placed = PlaceNoteEdits(image_, edits);
+    for (const std::size_t e : placed.unplaced)
+      doc_.Issue(lines[e], "note", "the edited note would grow the notes file past 2147483647 bytes");
+    for (const std::size_t i : placed.disturbed)
+      doc_.Issue(doc_.rows[i].line, "notelength",
+                 "the window reaches past the end of the notes file, where the edited notes go, and would show "
+                 "them; shorten it, or leave notestart and notelength empty");
+    doc_.note_edits = edits.size();
   }
 
   ImportDocument& doc_;

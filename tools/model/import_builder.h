@@ -43,6 +43,9 @@ struct ImportDocument {
   // reader's count of what it read; shown, but not errors.
   std::vector<ImportIssue> skipped;
   std::string summary;
+  // Entries whose note text differed from the notes file at the window
+  // they name, taken as the user's edit (BuildImage counts them).
+  std::size_t note_edits = 0;
 
   void Issue(std::size_t line, std::string field, std::string message) {
     issues.push_back({line, std::move(field), std::move(message)});
@@ -51,6 +54,8 @@ struct ImportDocument {
 
 // The data files that `document` describes.  Problems are added to
 // document.issues; the image is only to be written when there are none.
+// A note given beside explicit window numbers that the window does not
+// show is an edit: the entry gets that text (PlaceNoteEdits).
 DataImage BuildImage(ImportDocument& document);
 
 }  // namespace tools

@@ -145,8 +145,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"share_not_found", kGood + Row({"", "v", "", "", "=", "", "haben", ""}), "2: note:"},
         BadInput{"share_without_text", kGood + Row({"", "v", "", "", "=", "", "", ""}), "2: note:"},
         BadInput{"share_length", kGood + Row({"", "v", "", "", "=", "5", "Perfekt", ""}), "2: notelength:"},
-        BadInput{"note_differs", kGood + Row({"", "v", "", "", "1", "7", "perfekt", ""}), "2: note:"},
-        BadInput{"note_not_loaded", kGood + Row({"", "v", "", "", "17", "1", ".", ""}), "2: note:"},
+        // A note that differs from its window is an edit (note_edits_test),
+        // unless it cannot be one.
+        BadInput{"note_edit_too_long", kGood + Row({"", "v", "", "", "1", "7", std::string(32768, 'p'), ""}),
+                 "2: note:"},
+        BadInput{"note_edit_shown_past_the_end",
+                 kGood + Row({"", "v", "", "", "10", "20", std::string("it sein.") + R"(\0\0\0\0\0\0\0\0\0\0\0\0)", ""}) +
+                     Row({"", "w", "", "", "1", "7", "Perfekt und mehr", ""}),
+                 "2: notelength:"},
         BadInput{"escape", kGood + Row({"", "v\\q", "", "", "", "", "", ""}), "2: verb:"},
         BadInput{"entry_number", Row({"7", "v", "", "", "", "", "", ""}), "1: entry:"},
         BadInput{"utf8", kGood + Row({"", "v", "", "", "", "", "", "\xC3("}), "2: definition:"},
