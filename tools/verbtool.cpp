@@ -14,6 +14,7 @@
 #include "tools/commands/git_setup_command.h"
 #include "tools/commands/import_command.h"
 #include "tools/commands/merge_command.h"
+#include "tools/commands/replace_command.h"
 #include "tools/commands/stats_command.h"
 #include "tools/formats/export_formats.h"
 #include "tools/model/collation.h"
@@ -29,7 +30,9 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-std::string CommandNames() { return "export, import, check, find, stats, compact, diff, merge, conflicts or git-setup"; }
+std::string CommandNames() {
+  return "export, import, check, find, replace, stats, compact, diff, merge, conflicts or git-setup";
+}
 
 int Print(const std::string& text, std::ostream& out, std::ostream& err) {
   if (out << text && out.flush()) return kExitOk;
@@ -96,6 +99,18 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   find_command->add_option("--width", options.width)->check(CLI::Range(std::size_t{1}, std::size_t{100000}));
   CLI::Option* find_format = find_command->add_option("--format", options.list_format)
                                  ->check(CLI::IsMember({"table", "tsv", "csv", "json"}).description(""));
+  CLI::App* replace_command = app.add_subcommand("replace")->fallthrough();
+  replace_command->add_option("--verb", options.verb_pattern);
+  replace_command->add_option("--text", options.text_pattern);
+  replace_command->add_option("--flags", options.flags);
+  replace_command->add_flag("--deleted", options.deleted);
+  replace_command->add_flag("--no-deleted", options.no_deleted);
+  replace_command->add_flag("-i,--ignore-case", options.ignore_case);
+  replace_command->add_option("--field", options.replace_field)
+      ->check(CLI::IsMember({"verb", "definition", "note"}).description(""));
+  replace_command->add_flag("--first", options.first);
+  replace_command->add_flag("-n,--dry-run", options.dry_run);
+  replace_command->add_option("RE", options.operands);
   CLI::App* stats_command = app.add_subcommand("stats")->fallthrough();
   CLI::Option* stats_format =
       stats_command->add_option("--format", options.list_format)->check(CLI::IsMember({"text", "json"}).description(""));
@@ -127,9 +142,9 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   const auto chosen = app.get_subcommands();
   if (chosen.empty()) throw UsageError("missing command (" + CommandNames() + ")");
   options.command = chosen.front()->get_name();
-  options.has_verb = find_command->count("--verb") > 0;
-  options.has_text = find_command->count("--text") > 0;
-  options.has_flags = find_command->count("--flags") > 0;
+  options.has_verb = find_command->count("--verb") > 0 || replace_command->count("--verb") > 0;
+  options.has_text = find_command->count("--text") > 0 || replace_command->count("--text") > 0;
+  options.has_flags = find_command->count("--flags") > 0 || replace_command->count("--flags") > 0;
   if (options.deleted && options.no_deleted) throw UsageError("--deleted and --no-deleted exclude each other");
   if (options.command == "stats" && stats_format->count() == 0) options.list_format = "text";
   if (options.command == "diff" && diff_format->count() == 0) options.list_format = "text";
@@ -141,6 +156,12 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   if (options.command == "git-merge-driver" && options.operands.size() != 4)
     throw UsageError("git-merge-driver needs the files BASE OURS THEIRS and the PATH");
   if (options.count && find_format->count() > 0) throw UsageError("--count prints a number: it takes no --format");
+  if (options.command == "replace") {
+    if (options.replace_field.empty()) throw UsageError("replace needs --field=verb, definition or note");
+    if (options.operands.size() != 2)
+      throw UsageError(options.operands.size() < 2 ? "replace needs the regular expression RE and the REPLACEMENT"
+                                                   : "extra operand '" + options.operands[2] + "'");
+  }
   if (options.command == "import") {
     if (options.operands.empty()) throw UsageError("import needs the FILE to read (- for standard input)");
     if (options.operands.size() > 1) throw UsageError("extra operand '" + options.operands[1] + "'");
@@ -193,6 +214,22 @@ FindQuery FindQueryOf(const Verbtool::Options& options) {
   return query;
 }
 
+ReplaceQuery ReplaceQueryOf(const Verbtool::Options& options) {
+  ReplaceQuery query;
+  if (options.has_verb) query.verb = options.verb_pattern;
+  if (options.has_text) query.text = options.text_pattern;
+  if (options.has_flags) query.flags = options.flags;
+  if (options.deleted) query.deleted = true;
+  if (options.no_deleted) query.deleted = false;
+  query.ignore_case = options.ignore_case;
+  query.field = *ReplaceFieldNamed(options.replace_field);
+  query.pattern = options.operands[0];
+  query.replacement = options.operands[1];
+  query.first = options.first;
+  query.dry_run = options.dry_run;
+  return query;
+}
+
 }  // namespace
 
 std::string Verbtool::HelpText() {
@@ -205,6 +242,8 @@ std::string Verbtool::HelpText() {
          "  or:  verbtool [-C DIR] import [--update] [--map-text] FILE\n"
          "  or:  verbtool [-C DIR] check\n"
          "  or:  verbtool [-C DIR] find [FILTER...] [--format=table|tsv|csv|json] [--count] [--collate=LOCALE]\n"
+         "  or:  verbtool [-C DIR] replace [FILTER...] --field=verb|definition|note [--first]\n"
+         "                                [--dry-run] RE REPLACEMENT\n"
          "  or:  verbtool [-C DIR] stats [--format=text|json]\n"
          "  or:  verbtool [-C DIR] compact [--notes]\n"
          "  or:  verbtool [-C DIR] diff [--format=text|json] [A] [B]\n"
@@ -221,6 +260,9 @@ std::string Verbtool::HelpText() {
          "           apart by itself (or by the name: *.csv, *.lift, *.mdf, *.sfm)\n"
          "  check    report faults in the data files, one line per fault\n"
          "  find     print the entries that pass every filter given\n"
+         "  replace  replace what RE matches in one field of the entries that pass\n"
+         "           every filter, by REPLACEMENT ($1 or ${name} for a group);\n"
+         "           every change checked first, the old pair kept as .bak\n"
          "  stats    count entries, flags, notes and the bytes the notes use\n"
          "  compact  sort the list and cut the deleted entries as the editor's exit\n"
          "           pass does, at any size; with --notes also drop the bytes of the\n"
@@ -282,10 +324,16 @@ std::string Verbtool::HelpText() {
          "      --count          print only how many entries match\n"
          "      --width=N        cut the table at N characters (default: the terminal's)\n"
          "\n"
+         "Options of replace (and the filters of find, -i for RE too):\n"
+         "      --field=FIELD    the field RE is replaced in: verb, definition or note\n"
+         "      --first          only the first match in each field (default: all)\n"
+         "  -n, --dry-run        print each change (entry, old text, new text) and\n"
+         "                       write nothing\n"
+         "\n"
          "Exit status: 0 when all went well; 1 when check found a fault, the import\n"
-         "file has errors (nothing is written then), find matched nothing, diff found\n"
-         "differences or merge conflicts; 2 for a\n"
-         "usage error, a file that cannot be read or written, or a folder in use.\n"
+         "file has errors (nothing is written then), find or replace matched nothing,\n"
+         "diff found differences or merge conflicts; 2 for a usage error, a file that\n"
+         "cannot be read or written, a folder in use, or a change replace cannot make.\n"
          "\n"
          "The commands and the file format are described in verbtool(1).\n";
 }
@@ -327,6 +375,7 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
                  : RunImport(options.folder, options.operands[0], options.force, codec_, in, err, options.import_settings);
     if (options.command == "compact") return RunCompact(options.folder, options.notes, out);
     if (options.command == "find") return RunFind(options.folder, FindQueryOf(options), codec_, out);
+    if (options.command == "replace") return RunReplace(options.folder, ReplaceQueryOf(options), codec_, out, err);
     if (options.command == "diff")
       return RunDiff(options.operands.empty() ? std::vector<std::string>{options.folder} : options.operands,
                      options.list_format == "json", codec_, out);

@@ -37,6 +37,9 @@ class Verbtool {
     bool deleted = false, no_deleted = false, ignore_case = false, count = false;
     std::string list_format = "table";  // find: table, tsv, csv or json; stats: text or json
     std::size_t width = 0;              // 0: the terminal's
+    // replace: the field, and the pattern and replacement in `operands`
+    std::string replace_field;
+    bool first = false, dry_run = false;
     std::vector<std::string> operands;
     std::string out_folder;  // merge -o
   };
