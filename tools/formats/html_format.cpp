@@ -1,6 +1,7 @@
 #include "tools/formats/html_format.h"
 
 #include <array>
+#include <bit>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -250,7 +251,10 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
   WriteHead(buffer, shown, used_flags, settings);
   std::string scratch, letter;
   for (const EntryView record : entries.records()) {
-    if (!IsReadersEntry(record)) continue;
+    // IsReadersEntry, the verb trimmed once.
+    if (record.IsDeleted()) continue;
+    const std::string_view verb = ReaderBytes(record.Verb());
+    if (verb.empty()) continue;
     // In a language's order, a heading where the first letter changes.
     if (collation) {
       std::string initial = collation->Initial(record.Verb(), codec);
@@ -261,7 +265,6 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
         buffer.Append("</h2>\n");
       }
     }
-    const std::string_view verb = ReaderBytes(record.Verb());
     const std::string_view meaning = settings.show_definition ? ReaderBytes(record.Definition()) : std::string_view();
     const std::string_view remark =
         settings.show_note ? ReaderBytes(source.NoteOf(record, scratch)) : std::string_view();
@@ -274,11 +277,12 @@ void WriteHtmlTo(const ExportSource& source, const Cp437Codec& codec, const Expo
     if (flagged) {
       at = Put(at, "<span class=\"flags\">");
       bool first = true;
-      for (int flag = 0; flag < editor::kFlagCount; ++flag) {
-        if (!editor::FlagSet(record.Flags(), flag)) continue;
+      // The set flags' bits, lowest first.
+      const auto set_flags = static_cast<unsigned>(static_cast<uint16_t>(record.Flags()) & editor::kFlagBits);
+      for (unsigned bits = set_flags; bits != 0; bits &= bits - 1) {
         if (!first) *at++ = ' ';
         first = false;
-        at = Put(at, labels[static_cast<std::size_t>(flag)]);
+        at = Put(at, labels[static_cast<std::size_t>(std::countr_zero(bits))]);
       }
       at = Put(at, "</span>");
     }

@@ -1,6 +1,7 @@
 #include "tools/formats/lift_format.h"
 
 #include <array>
+#include <bit>
 #include <ostream>
 #include <string_view>
 
@@ -99,8 +100,10 @@ void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const Expo
   source.ReadEntries([&](std::size_t, EntrySpan block) {
     for (std::size_t k = 0; k < block.size(); ++k) {
       const EntryView record = block[k];
-      if (!IsReadersEntry(record)) continue;
+      // IsReadersEntry, the verb trimmed once.
+      if (record.IsDeleted()) continue;
       const std::string_view verb = ReaderBytes(record.Verb());
+      if (verb.empty()) continue;
       const std::string_view meaning = ReaderBytes(record.Definition());
       const std::string_view remark = ReaderBytes(source.NoteOf(record, scratch));
       verb_text.resize(verb.size() * GlyphTable::kRoomPerByte);
@@ -118,8 +121,10 @@ void WriteLiftTo(const ExportSource& source, const Cp437Codec& codec, const Expo
       at = Put(at, guid_text);
       at = Put(at, "\">\n");
       at = lexical_unit.Write(at, verb, glyphs);
-      for (int flag = 0; flag < editor::kFlagCount; ++flag)
-        if (editor::FlagSet(record.Flags(), flag)) at = Put(at, traits[static_cast<std::size_t>(flag)]);
+      // The set flags' bits, lowest first.
+      const auto set_flags = static_cast<unsigned>(static_cast<uint16_t>(record.Flags()) & editor::kFlagBits);
+      for (unsigned bits = set_flags; bits != 0; bits &= bits - 1)
+        at = Put(at, traits[static_cast<std::size_t>(std::countr_zero(bits))]);
       at = Put(at, sense);
       if (!meaning.empty()) at = definition.Write(at, meaning, glyphs);
       at = Put(at, kSenseEnd);

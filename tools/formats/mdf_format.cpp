@@ -187,8 +187,10 @@ void WriteMdfTo(const ExportSource& source, const Cp437Codec& codec, const Expor
   std::string scratch;
   source.ReadEntries([&](std::size_t, EntrySpan block) {
     for (const EntryView record : block) {
-      if (!IsReadersEntry(record)) continue;
+      // IsReadersEntry, the verb trimmed once.
+      if (record.IsDeleted()) continue;
       const std::string_view verb = ReaderBytes(record.Verb());
+      if (verb.empty()) continue;
       const std::string_view definition = ReaderBytes(record.Definition());
       const std::string_view note = ReaderBytes(source.NoteOf(record, scratch));
       char* at = buffer.Reserve(kRecordRoom + (verb.size() + definition.size() + note.size()) * GlyphTable::kRoomPerByte);
