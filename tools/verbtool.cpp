@@ -364,6 +364,9 @@ int Verbtool::RunCommand(const std::vector<std::string>& args, std::istream& in,
     err << kProgram << ": " << error.what() << "\n"
         << "Try '" << kProgram << " --help' for more information.\n";
     return kExitTrouble;
+  } catch (const ToolError& error) {  // --collate's check needs verbtool's module
+    err << kProgram << ": " << error.what() << "\n";
+    return error.status();
   }
 
   try {

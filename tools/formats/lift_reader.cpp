@@ -1,9 +1,5 @@
 #include "tools/formats/lift_reader.h"
 
-#include <libxml/parser.h>
-#include <libxml/tree.h>
-#include <libxml/xmlerror.h>
-
 #include <array>
 #include <climits>
 #include <map>
@@ -14,6 +10,7 @@
 #include <vector>
 
 #include "editor/verb_flags.h"
+#include "tools/formats/xml_library.h"
 #include "tools/model/lexicon_import.h"
 
 namespace tools {
@@ -23,21 +20,23 @@ constexpr std::array<std::string_view, 4> kVersions = {"0.12", "0.13", "0.14", "
 constexpr std::string_view kFlagValue = "yes";
 
 struct DocFree {
-  void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+  const XmlLibrary* xml;
+  void operator()(xmlDoc* doc) const { xml->free_doc(doc); }
 };
 struct ContextFree {
-  void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+  const XmlLibrary* xml;
+  void operator()(xmlParserCtxt* context) const { xml->free_parser_context(context); }
 };
 
 bool Named(const xmlNode* node, std::string_view name) {
   return node->type == XML_ELEMENT_NODE && name == reinterpret_cast<const char*>(node->name);
 }
 
-std::string Attribute(const xmlNode* node, const char* name) {
-  xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
+std::string Attribute(const XmlLibrary& xml, const xmlNode* node, const char* name) {
+  xmlChar* value = xml.get_prop(node, reinterpret_cast<const xmlChar*>(name));
   if (value == nullptr) return {};
   std::string text(reinterpret_cast<const char*>(value));
-  xmlFree(value);
+  xml.free(value);
   return text;
 }
 
@@ -47,12 +46,12 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
-bool HasAttribute(const xmlNode* node, const char* name) {
-  return xmlHasProp(node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
+bool HasAttribute(const XmlLibrary& xml, const xmlNode* node, const char* name) {
+  return xml.has_prop(node, reinterpret_cast<const xmlChar*>(name)) != nullptr;
 }
 
-std::size_t LineOf(const xmlNode* node) {
-  const long line = xmlGetLineNo(node);
+std::size_t LineOf(const XmlLibrary& xml, const xmlNode* node) {
+  const long line = xml.line_number(node);
   return line > 0 ? static_cast<std::size_t>(line) : 0;
 }
 
@@ -114,10 +113,10 @@ std::optional<std::string> FormText(const xmlNode* form) {
   return Normalized(raw);
 }
 
-std::optional<std::string> TextIn(const xmlNode* multitext, std::string_view lang) {
+std::optional<std::string> TextIn(const XmlLibrary& xml, const xmlNode* multitext, std::string_view lang) {
   std::optional<std::string> text;
   ForEachElement(multitext, [&](const xmlNode* form) {
-    if (!text && Named(form, "form") && SameAsciiCase(Attribute(form, "lang"), lang)) text = FormText(form);
+    if (!text && Named(form, "form") && SameAsciiCase(Attribute(xml, form, "lang"), lang)) text = FormText(form);
   });
   return text;
 }
@@ -131,20 +130,25 @@ struct Sense {
 class LiftReader {
  public:
   LiftReader(const Cp437Codec& codec, const ImportSettings& settings)
-      : settings_(settings), import_(codec, document_), lang_(settings.lang), meta_lang_(settings.meta_lang) {}
+      : xml_(LoadXmlLibrary()),
+        settings_(settings),
+        import_(codec, document_),
+        lang_(settings.lang),
+        meta_lang_(settings.meta_lang) {}
 
   ImportDocument Read(std::string_view text) {
     if (text.size() > static_cast<std::size_t>(INT_MAX)) {
       document_.Issue(1, "", "larger than the 2 GiB the XML parser reads");
       return std::move(document_);
     }
-    const std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
+    const std::unique_ptr<xmlParserCtxt, ContextFree> context(xml_.new_parser_context(), ContextFree{&xml_});
     if (!context) throw std::bad_alloc();
     const std::unique_ptr<xmlDoc, DocFree> doc(
-        xmlCtxtReadMemory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
-                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES));
+        xml_.read_memory(context.get(), text.data(), static_cast<int>(text.size()), nullptr, nullptr,
+                         XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING | XML_PARSE_BIG_LINES),
+        DocFree{&xml_});
     if (!doc) {
-      const xmlError* error = xmlCtxtGetLastError(context.get());
+      const xmlError* error = xml_.last_error(context.get());
       std::string message = error != nullptr && error->message != nullptr ? error->message : "unreadable";
       while (!message.empty() && (message.back() == '\n' || message.back() == ' ')) message.pop_back();
       document_.Issue(error != nullptr && error->line > 0 ? static_cast<std::size_t>(error->line) : 1, "",
@@ -159,16 +163,16 @@ class LiftReader {
                       "a document type that declares entities or names a DTD, which LIFT files have not; not read");
       return std::move(document_);
     }
-    const xmlNode* root = xmlDocGetRootElement(doc.get());
+    const xmlNode* root = xml_.root_element(doc.get());
     if (root == nullptr || !Named(root, "lift")) {
-      document_.Issue(root != nullptr ? LineOf(root) : 1, "", "not a LIFT file: its root element is not <lift>");
+      document_.Issue(root != nullptr ? LineOf(xml_, root) : 1, "", "not a LIFT file: its root element is not <lift>");
       return std::move(document_);
     }
-    const std::string version = Attribute(root, "version");
+    const std::string version = Attribute(xml_, root, "version");
     bool known = false;
     for (const auto v : kVersions) known = known || version == v;
     if (!known) {
-      document_.Issue(LineOf(root), "", "LIFT version \"" + version + "\"; verbtool reads 0.12 to 0.15");
+      document_.Issue(LineOf(xml_, root), "", "LIFT version \"" + version + "\"; verbtool reads 0.12 to 0.15");
       return std::move(document_);
     }
     if (lang_.empty() || meta_lang_.empty()) FindLanguages(root);
@@ -193,7 +197,7 @@ class LiftReader {
         if (Named(child, "sense"))
           ForEachElement(child, [&](const xmlNode* part) {
             if (Named(part, "definition")) CountForms(part, texts);
-            else if (Named(part, "gloss")) texts.Add(Attribute(part, "lang"));
+            else if (Named(part, "gloss")) texts.Add(Attribute(xml_, part, "lang"));
           });
       });
     });
@@ -224,11 +228,11 @@ class LiftReader {
       return most != nullptr ? most->lang : std::string();
     }
   };
-  static void CountForms(const xmlNode* multitext, Tally& tally) {
+  void CountForms(const xmlNode* multitext, Tally& tally) const {
     std::set<std::string> seen;  // a language once per multitext
     ForEachElement(multitext, [&](const xmlNode* form) {
       if (!Named(form, "form")) return;
-      const std::string lang = Attribute(form, "lang");
+      const std::string lang = Attribute(xml_, form, "lang");
       if (seen.insert(LowerAscii(lang)).second) tally.Add(lang);
     });
   }
@@ -236,14 +240,14 @@ class LiftReader {
   void Entry(const xmlNode* node) {
     import_.Read();
     LexiconEntry entry;
-    entry.line = LineOf(node);
-    if (HasAttribute(node, "dateDeleted")) return import_.Skip(SkipReason::kDeletedInFile, entry.line, {});
+    entry.line = LineOf(xml_, node);
+    if (HasAttribute(xml_, node, "dateDeleted")) return import_.Skip(SkipReason::kDeletedInFile, entry.line, {});
     std::optional<std::string> verb;
     std::string other;  // a name for an entry without the verb's form
     std::vector<Sense> senses;
     ForEachElement(node, [&](const xmlNode* child) {
       if (Named(child, "lexical-unit")) {
-        if (!verb) verb = TextIn(child, lang_);
+        if (!verb) verb = TextIn(xml_, child, lang_);
         ForEachElement(child, [&](const xmlNode* form) {
           if (other.empty() && Named(form, "form")) other = FormText(form).value_or("");
         });
@@ -256,8 +260,8 @@ class LiftReader {
       }
     });
     if (!verb) {
-      if (other.empty()) other = Attribute(node, "id");
-      if (other.empty()) other = Attribute(node, "guid");
+      if (other.empty()) other = Attribute(xml_, node, "id");
+      if (other.empty()) other = Attribute(xml_, node, "guid");
       if (other.empty()) other = "(no lexical-unit, id or guid)";
       return import_.Skip(SkipReason::kNoVerb, entry.line, other,
                           lang_.empty() ? std::string("no lexical-unit form in the file")
@@ -285,10 +289,10 @@ class LiftReader {
   }
 
   void Trait(const xmlNode* node, LexiconEntry& entry) {
-    const std::string name = Attribute(node, "name");
+    const std::string name = Attribute(xml_, node, "name");
     for (int flag = 0; flag < editor::kFlagCount; ++flag) {
       if (name != editor::FlagName(flag)) continue;
-      const std::string value = Attribute(node, "value");
+      const std::string value = Attribute(xml_, node, "value");
       if (value == kFlagValue) entry.letters += editor::FlagLetter(flag);
       else if (value != "no") import_.Unused("flag trait neither yes nor no");
       return;
@@ -304,12 +308,12 @@ class LiftReader {
     std::string glosses;
     ForEachElement(node, [&](const xmlNode* child) {
       if (Named(child, "grammatical-info")) {
-        if (sense.part_of_speech.empty()) sense.part_of_speech = Attribute(child, "value");
+        if (sense.part_of_speech.empty()) sense.part_of_speech = Attribute(xml_, child, "value");
       } else if (Named(child, "definition")) {
-        if (!definition) definition = TextIn(child, meta_lang_);
+        if (!definition) definition = TextIn(xml_, child, meta_lang_);
         if (!definition) import_.Unused("text in another language");
       } else if (Named(child, "gloss")) {
-        if (!SameAsciiCase(Attribute(child, "lang"), meta_lang_)) return import_.Unused("text in another language");
+        if (!SameAsciiCase(Attribute(xml_, child, "lang"), meta_lang_)) return import_.Unused("text in another language");
         const std::string gloss = FormText(child).value_or("");
         if (!gloss.empty()) glosses += (glosses.empty() ? "" : "; ") + gloss;
       }
@@ -338,10 +342,10 @@ class LiftReader {
   bool Part(const xmlNode* node, std::vector<LexiconPart>& parts, bool of_entry) {
     const bool note = Named(node, "note");
     if (!note && !Named(node, "field")) return false;
-    std::string type = Attribute(node, "type");
-    if (type.empty() && !note) type = Attribute(node, "tag");  // 0.12's fields
+    std::string type = Attribute(xml_, node, "type");
+    if (type.empty() && !note) type = Attribute(xml_, node, "tag");  // 0.12's fields
     if (type.empty() && !(note && of_entry)) type = note ? "note" : "field";
-    const auto text = TextIn(node, meta_lang_);
+    const auto text = TextIn(xml_, node, meta_lang_);
     if (!text) {
       import_.Unused("text in another language");
       return true;
@@ -351,16 +355,17 @@ class LiftReader {
   }
 
   void Example(const xmlNode* node, std::vector<LexiconPart>& parts) {
-    std::string text = TextIn(node, lang_).value_or("");
+    std::string text = TextIn(xml_, node, lang_).value_or("");
     ForEachElement(node, [&](const xmlNode* child) {
       if (!Named(child, "translation")) return;
-      const auto translation = TextIn(child, meta_lang_);
+      const auto translation = TextIn(xml_, child, meta_lang_);
       if (translation && !translation->empty()) text += (text.empty() ? "" : " = ") + *translation;
     });
     if (text.empty()) return import_.Unused("text in another language");
     parts.push_back({"example", text});
   }
 
+  const XmlLibrary& xml_;
   const ImportSettings& settings_;
   ImportDocument document_;
   LexiconImport import_;

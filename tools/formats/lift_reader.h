@@ -3,7 +3,8 @@
 // the entries whose lexical-unit has a form in the verbs' language become
 // the dictionary, with the rules of every lexicon file
 // (tools/model/lexicon_import.h) for what does not fit.  Parsed by libxml2
-// without the network and without entity declarations.
+// (through verbtool's module, tools/formats/xml_library.h) without the
+// network and without entity declarations.
 #include <string_view>
 
 #include "tools/model/cp437_codec.h"

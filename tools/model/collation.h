@@ -1,7 +1,8 @@
 #pragma once
 // The alphabetical order of a language, for what people read (the HTML page,
 // find's listing, the entries layout): ICU's collator for a BCP 47 tag, over the glyphs that the
-// bytes of the data files stand for.  The data files themselves keep the
+// bytes of the data files stand for.  ICU is reached through verbtool's
+// module (tools/model/unicode_library.h), loaded by Create.  The data files themselves keep the
 // editor's own order, which its lookup depends on.
 #include <memory>
 #include <string>
@@ -17,6 +18,7 @@ class Collation {
  public:
   // nullptr with `error` set when `tag` is not a well-formed tag of a
   // language ICU knows, or names a collation the language does not have.
+  // Throws ToolError when verbtool's module is missing.
   static std::unique_ptr<Collation> Create(std::string_view tag, std::string& error);
   ~Collation();
   Collation(const Collation&) = delete;
@@ -34,11 +36,15 @@ class Collation {
   // whose verb is blank (last), keep the order they came in.  A deleted entry
   // goes by its verb without the mark, after the live ones of that verb.
   std::vector<std::size_t> Ranking(EntrySpan records, const Cp437Codec& codec) const;
+  // ICU's letter property and small letter of a character, for the words
+  // read in the company of the order (the reversal index).
+  bool IsLetter(char32_t c) const;
+  char32_t Lower(char32_t c) const;
   // The entries so ordered (and what trails them kept behind them).
   EntryList Order(const EntryList& entries, const Cp437Codec& codec) const;
 
  private:
-  struct Collator;  // ICU's, kept out of this header
+  struct Collator;  // the module's, kept out of this header
   explicit Collation(std::unique_ptr<Collator> collator);
   std::unique_ptr<Collator> collator_;
 };

@@ -1,7 +1,5 @@
 #include "tools/model/reversal_index.h"
 
-#include <unicode/uchar.h>
-
 #include <algorithm>
 #include <array>
 #include <map>
@@ -36,9 +34,9 @@ std::vector<IndexWord> BuildReversalIndex(EntrySpan entries, const Cp437Codec& c
   std::array<bool, 256> letter{};
   for (int b = 0; b < 256; ++b) {
     const auto byte = static_cast<uint8_t>(b);
-    const UChar32 c = static_cast<UChar32>(codec.CodePoint(byte));
-    letter[byte] = b != 0 && u_isalpha(c);
-    const auto lower = codec.Byte(static_cast<char32_t>(u_tolower(c)));
+    const char32_t c = codec.CodePoint(byte);
+    letter[byte] = b != 0 && collation.IsLetter(c);
+    const auto lower = codec.Byte(collation.Lower(c));
     small[byte] = static_cast<char>(letter[byte] && lower ? *lower : byte);
   }
   const std::set<std::string_view> stop(stop_words.begin(), stop_words.end());

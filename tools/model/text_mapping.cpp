@@ -1,8 +1,5 @@
 #include "tools/model/text_mapping.h"
 
-#include <unicode/translit.h>
-#include <unicode/unistr.h>
-
 namespace tools {
 namespace {
 
@@ -20,11 +17,8 @@ constexpr Mapped kTable[] = {
 
 }  // namespace
 
-TextMapping::TextMapping(const Cp437Codec& codec) : codec_(codec) {
-  UErrorCode status = U_ZERO_ERROR;
-  to_ascii_.reset(icu::Transliterator::createInstance("Any-Latin; Latin-ASCII", UTRANS_FORWARD, status));
-  if (U_FAILURE(status)) to_ascii_.reset();
-}
+TextMapping::TextMapping(const Cp437Codec& codec)
+    : codec_(codec), library_(LoadUnicodeLibrary()), to_ascii_(library_.open_to_ascii(), Close{&library_}) {}
 
 TextMapping::~TextMapping() = default;
 
@@ -32,10 +26,13 @@ std::string TextMapping::Nearest(char32_t code_point) const {
   for (const auto& entry : kTable)
     if (entry.from == code_point) return entry.to;
   if (to_ascii_ == nullptr) return {};
-  icu::UnicodeString text(static_cast<UChar32>(code_point));
-  to_ascii_->transliterate(text);
-  std::string utf8;
-  text.toUTF8String(utf8);
+  std::string utf8(16, '\0');
+  std::size_t size = library_.to_ascii(to_ascii_.get(), code_point, utf8.data(), utf8.size());
+  if (size > utf8.size()) {
+    utf8.resize(size);
+    size = library_.to_ascii(to_ascii_.get(), code_point, utf8.data(), utf8.size());
+  }
+  utf8.resize(size <= utf8.size() ? size : 0);
   std::string error;
   if (utf8.empty() || !codec_.FromUtf8(utf8, error)) return {};
   return utf8;

@@ -10,18 +10,14 @@
 #include <string>
 #include <string_view>
 
-#include <unicode/uversion.h>
-
 #include "tools/model/cp437_codec.h"
-
-U_NAMESPACE_BEGIN
-class Transliterator;
-U_NAMESPACE_END
+#include "tools/model/unicode_library.h"
 
 namespace tools {
 
 class TextMapping {
  public:
+  // Loads verbtool's module for ICU; throws ToolError when it is missing.
   explicit TextMapping(const Cp437Codec& codec);
   ~TextMapping();
   TextMapping(const TextMapping&) = delete;
@@ -36,8 +32,14 @@ class TextMapping {
  private:
   std::string Nearest(char32_t code_point) const;
 
+  struct Close {
+    const UnicodeLibrary* library;
+    void operator()(void* transliterator) const { library->close_to_ascii(transliterator); }
+  };
+
   const Cp437Codec& codec_;
-  std::unique_ptr<icu::Transliterator> to_ascii_;  // nullptr where ICU lacks the rule
+  const UnicodeLibrary& library_;
+  std::unique_ptr<void, Close> to_ascii_;  // nullptr where ICU lacks the rule
   std::size_t mapped_ = 0;
 };
 
