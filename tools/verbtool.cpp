@@ -197,6 +197,8 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
   }
   if (layout->count() > 0 && FindExportFormat(options.format, "entries") == FindExportFormat(options.format, "dump"))
     throw UsageError("--layout is for the tsv, json and csv formats");
+  if (FindExportFormat(options.format, options.layout) == nullptr)
+    throw UsageError(options.format + " has the entries layout only");
 }
 
 FindQuery FindQueryOf(const Verbtool::Options& options) {
@@ -235,7 +237,7 @@ ReplaceQuery ReplaceQueryOf(const Verbtool::Options& options) {
 std::string Verbtool::HelpText() {
   std::string formats;
   for (const auto& format : ExportFormats())
-    if (format.layout != "entries") formats += (formats.empty() ? "" : "|") + std::string(format.name);
+    if (FindExportFormat(format.name, "") == &format) formats += (formats.empty() ? "" : "|") + std::string(format.name);
   return "Usage: verbtool [-C DIR] export [--format=" + formats + "] [--layout=entries|dump]\n"
          "                               [--collate=LOCALE] [--title=TEXT] [--fields=LIST] [--paged] [--index]\n"
          "  or:  verbtool [-C DIR] import [--force] [--pos=VALUE]... [--lang=TAG] [--meta-lang=TAG] FILE\n"
@@ -256,8 +258,9 @@ std::string Verbtool::HelpText() {
          "Commands:\n"
          "  export   write every entry and the whole notes file to standard output\n"
          "  import   build both data files from an export or a hand-written file;\n"
-         "           FILE - reads standard input; TSV, JSON, CSV, LIFT or MDF is told\n"
-         "           apart by itself (or by the name: *.csv, *.lift, *.mdf, *.sfm)\n"
+         "           FILE - reads standard input; TSV, JSON, CSV, XLSX, LIFT or MDF is\n"
+         "           told apart by itself (or by the name: *.csv, *.xlsx, *.lift, *.mdf,\n"
+         "           *.sfm)\n"
          "  check    report faults in the data files, one line per fault\n"
          "  find     print the entries that pass every filter given\n"
          "  replace  replace what RE matches in one field of the entries that pass\n"

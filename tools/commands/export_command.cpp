@@ -1,8 +1,10 @@
 #include "tools/commands/export_command.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <ctime>
+#include <iostream>
 #include <ostream>
 
 #include "console/host_files.h"
@@ -35,6 +37,15 @@ std::string DataDate(const std::string& folder) {
 
 int RunExport(const std::string& folder, const ExportFormat& format, const ExportSettings& settings,
               const Cp437Codec& codec, std::ostream& out) {
+  // A workbook's bytes would only garble the terminal.
+  if (format.binary && out.rdbuf() == std::cout.rdbuf() && ::isatty(STDOUT_FILENO) == 1) {
+    std::string message = "an ";
+    message += format.name;
+    message += " workbook is no text for a terminal: send standard output to a file (> dictionary.";
+    message += format.name;
+    message += ')';
+    throw ToolError(message);
+  }
   console::HostFiles files(folder);
   DataFolder data(files, folder);
   const FolderSource source(files, data);

@@ -13,6 +13,7 @@
 #include "tools/formats/lift_reader.h"
 #include "tools/formats/mdf_format.h"
 #include "tools/formats/tsv_format.h"
+#include "tools/formats/xlsx_format.h"
 
 namespace tools {
 namespace {
@@ -50,6 +51,8 @@ constexpr std::array kFormats = {
     // what the entries reader misses.
     ExportFormat{"csv", WriteEntriesCsvTo, ReadEntriesCsv, LooksLikeEntriesCsv, false, "csv", {}, "entries"},
     ExportFormat{"csv", Csv, Plain<ReadCsv>, LooksLikeCsv, true, "csv", {}, "dump"},
+    // A workbook holds the entries layout only.
+    ExportFormat{"xlsx", WriteEntriesXlsxTo, ReadEntriesXlsx, LooksLikeXlsx, false, "xlsx", {}, "entries", true},
     ExportFormat{"lift", WriteLiftTo, ReadLift, LooksLikeLift, false, "lift"},
     ExportFormat{"mdf", WriteMdfTo, ReadMdf, LooksLikeMdf, false, "mdf", "sfm"},
     ExportFormat{"html", WriteHtmlTo, nullptr, nullptr},

@@ -34,6 +34,8 @@ struct ExportFormat {
   // "dump" for the two files whole, "entries" for one row per entry
   // (tools/model/entries_layout.h); empty for the formats with one layout.
   std::string_view layout = {};
+  // Bytes that are no text (xlsx), which export does not send to a terminal.
+  bool binary = false;
 };
 
 // Every format and layout, the default (tsv) first; a format's default
