@@ -99,4 +99,23 @@ with tempfile.TemporaryDirectory() as folder:
         with open(os.path.join(target, "Verbnote.vrb"), "rb") as f:
             check(f.read() == NOTES, "notes file unchanged")
 
+# The entries layout: cells that begin as formulas do (+ - = @) read as
+# typed, with no guard character of their own, and a sheet of them written
+# by Python's csv module imported as they are.
+ENTRY_ROWS = [
+    ["abgießen", "A", "-ge-", "+ Dativ"],
+    ["ändern", "", "=x", "@y"],
+    ["über", "BK", "@SUM(1)", "-1, +1"],
+]
+with tempfile.TemporaryDirectory() as folder:
+    listing = io.StringIO(newline="")
+    csv.writer(listing).writerows([["verb", "flags", "definition", "note"], *ENTRY_ROWS])
+    imported = run("-C", folder, "import", "-", stdin=listing.getvalue().encode("utf-8"))
+    check(imported.returncode == 0, "import of Python's entries CSV: " + imported.stderr.decode(errors="replace"))
+    exported = run("-C", folder, "export", "--format=csv")
+    check(exported.returncode == 0, "entries export exits 0: " + exported.stderr.decode(errors="replace"))
+    rows = list(csv.reader(io.StringIO(exported.stdout.decode("utf-8-sig"), newline="")))
+    check(rows[:1] == [["verb", "flags", "definition", "note"]], "entries header row: %r" % rows[:1])
+    check(sorted(rows[1:]) == sorted(ENTRY_ROWS), "entries read as typed: %r" % rows[1:])
+
 sys.exit(1 if failures else 0)
