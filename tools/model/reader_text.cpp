@@ -2,6 +2,7 @@
 
 #include "editor/verb_order.h"
 #include "support/trim_blanks.h"
+#include "tools/model/unpadded_field.h"
 
 namespace tools {
 
@@ -18,9 +19,9 @@ bool IsReadersEntry(EntryView entry) { return !entry.IsDeleted() && !IsBlankFiel
 bool IsBlankField(std::string_view field) { return ReaderBytes(field).empty(); }
 
 std::string_view ReaderBytes(std::string_view bytes) {
-  auto blank = [](char c) { return c == ' ' || c == '\0'; };
-  while (!bytes.empty() && blank(bytes.front())) bytes.remove_prefix(1);
-  while (!bytes.empty() && blank(bytes.back())) bytes.remove_suffix(1);
+  // The padding at the end, which most fields have, cut eight bytes a step.
+  bytes = Unpadded(bytes);
+  while (!bytes.empty() && (bytes.front() == ' ' || bytes.front() == '\0')) bytes.remove_prefix(1);
   return bytes;
 }
 
