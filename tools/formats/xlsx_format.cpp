@@ -27,6 +27,9 @@
 namespace tools {
 namespace {
 
+// A header row of more cells names a column twice or one the layout lacks.
+constexpr std::size_t kMostHeaderCells = 64;
+
 // The widths of the columns, in characters: the verb's and the flags'
 // fields whole, the definition and the note as much as a screen shows.
 constexpr std::array<double, kEntryColumns.size()> kColumnWidths = {24, 14, 50, 60};
@@ -218,7 +221,13 @@ ImportDocument ReadEntriesXlsx(std::string_view bytes, const Cp437Codec& codec, 
     doc.Issue(1, "", "no header row (the first row names the columns: verb, flags, definition, note)");
     return doc;
   }
-  const auto header = ReadEntriesHeader(rows.front().cells, rows.front().number, doc);
+  const auto names = XlsxFields(rows.front(), kMostHeaderCells);
+  if (!names) {
+    doc.Issue(rows.front().number, "", "a header cell in column " + XlsxColumnName(rows.front().cells.back().column) +
+                                           ", past the columns of the layout: verb, flags, definition, note");
+    return doc;
+  }
+  const auto header = ReadEntriesHeader(*names, rows.front().number, doc);
   if (!header) return doc;
   for (const auto& problem : rows.front().problems)
     doc.Issue(rows.front().number, "", "header cell " + XlsxColumnName(problem.column) + ": " + problem.message);
@@ -238,7 +247,16 @@ ImportDocument ReadEntriesXlsx(std::string_view bytes, const Cp437Codec& codec, 
   for (std::size_t r = 1; r < rows.size(); ++r) {
     const XlsxRow& row = rows[r];
     for (const auto& problem : row.problems) doc.Issue(row.number, column_name(problem.column), problem.message);
-    if (row.problems.empty()) AddEntriesRow(*header, row.cells, row.number, decode, doc);
+    if (!row.problems.empty()) continue;
+    // A cell past the header's columns is the row's error, named as the
+    // other formats name it, without the columns between held.
+    if (const auto fields = XlsxFields(row, header->fields)) {
+      AddEntriesRow(*header, *fields, row.number, decode, doc);
+    } else {
+      const std::size_t width = row.cells.back().column + 1;
+      doc.Issue(row.number, "", std::to_string(width) + " fields, more than the " + std::to_string(header->fields) +
+                                    " columns of the header row");
+    }
   }
   if (mapping) doc.summary = MappedSummary(mapping->mapped());
   return doc;

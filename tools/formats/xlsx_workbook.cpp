@@ -330,6 +330,7 @@ class SheetReader {
     if (row.number > kMostRows) throw XlsxError("more rows than a sheet has in " + Quoted(xml_.name()));
     last_row_ = row.number;
     std::size_t next_column = 0;
+    bool first = true;
     ForEachChild(node, "c", [&](const xmlNode* cell) {
       std::size_t column = next_column;
       if (const auto r = Attribute(cell, "r")) {
@@ -340,10 +341,14 @@ class SheetReader {
         column = *found;
       }
       if (column >= kMostColumns) throw XlsxError("more columns than a sheet has in " + Quoted(xml_.name()));
+      // Spreadsheets write a row's cells left to right, each once.
+      if (!first && column < next_column)
+        throw XlsxError("the cells of row " + std::to_string(row.number) + " of " + Quoted(xml_.name()) +
+                        " are out of order");
+      first = false;
       next_column = column + 1;
       Cell(cell, row, column);
     });
-    while (!row.cells.empty() && row.cells.back().empty()) row.cells.pop_back();
     if (!row.cells.empty() || !row.problems.empty()) rows_.push_back(std::move(row));
   }
 
@@ -376,14 +381,18 @@ class SheetReader {
       text = TextOf(v);
     }
     if (text.empty()) return;
-    if (row.cells.size() <= column) row.cells.resize(column + 1);
-    row.cells[column] = std::move(text);
+    text_bytes_ += text.size();
+    if (text_bytes_ > kMostXlsxTextBytes)
+      throw XlsxError("the cells of the first sheet hold more than " + std::to_string(kMostXlsxTextBytes >> 20) +
+                      " MiB of text; not read");
+    row.cells.push_back({column, std::move(text)});
   }
 
   const XmlPart xml_;
   const std::vector<std::string>& shared_;
   std::vector<XlsxRow> rows_;
   std::size_t last_row_ = 0;
+  std::size_t text_bytes_ = 0;
 };
 
 }  // namespace
@@ -392,6 +401,15 @@ std::string XlsxColumnName(std::size_t column) {
   std::string name;
   for (std::size_t n = column + 1; n > 0; n = (n - 1) / 26) name.insert(name.begin(), static_cast<char>('A' + (n - 1) % 26));
   return name;
+}
+
+std::optional<std::vector<std::string>> XlsxFields(const XlsxRow& row, std::size_t most) {
+  std::vector<std::string> fields;
+  if (row.cells.empty()) return fields;
+  if (row.cells.back().column >= most) return std::nullopt;
+  fields.resize(row.cells.back().column + 1);
+  for (const auto& cell : row.cells) fields[cell.column] = cell.text;
+  return fields;
 }
 
 std::vector<XlsxRow> ReadXlsxFirstSheet(std::string_view bytes) {

@@ -144,6 +144,14 @@ INSTANTIATE_TEST_SUITE_P(
                       "<row r=\"6\"><c r=\"A6\" t=\"inlineStr\"><is><t>gehen</t></is></c>"
                       "<c r=\"B6\" t=\"e\"><f>+ Dativ</f><v>#NAME?</v></c><c r=\"D6\" t=\"e\"><v>#N/A</v></c></row>",
                   {}, "6: definition: the cell shows the error \"#NAME?\""},
+        // Cells far to the right are named without the columns between.
+        SheetCase{"CellPastTheHeader",
+                  InlineRow(1, {"verb", "note"}) + "<row r=\"2\"><c r=\"XFD2\"><v>1</v></c></row>", {},
+                  "2: 16384 fields, more than the 2 columns of the header row"},
+        SheetCase{"HeaderCellFarRight",
+                  "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>verb</t></is></c>"
+                  "<c r=\"ZZ1\" t=\"inlineStr\"><is><t>x</t></is></c></row>",
+                  {}, "1: a header cell in column ZZ"},
         SheetCase{"NoCodePage437", InlineRow(1, {"verb"}) + InlineRow(3, {"\xE2\x80\x9Cgehen\xE2\x80\x9D"}), {},
                   "3: verb:"},
         SheetCase{"NotAWorkbook", "<row>", {}, "1: not a readable xlsx workbook:"}),

@@ -25,7 +25,11 @@ std::vector<std::string> Rows(const std::string& bytes) {
   std::vector<std::string> rows;
   for (const auto& row : ReadXlsxFirstSheet(bytes)) {
     std::string text = std::to_string(row.number) + ":";
-    for (std::size_t c = 0; c < row.cells.size(); ++c) text += (c > 0 ? "|" : "") + row.cells[c];
+    std::size_t at = 0;
+    for (const auto& cell : row.cells) {
+      for (; at < cell.column; ++at) text += "|";
+      text += cell.text;
+    }
     for (const auto& problem : row.problems) text += " !" + tools::XlsxColumnName(problem.column) + " " + problem.message;
     rows.push_back(text);
   }
@@ -161,6 +165,13 @@ tools_test::ZipMembers With(tools_test::ZipMembers parts, const std::string& nam
   return parts;
 }
 
+// One shared string shown by `cells` cells.
+std::string ManyCellsOf(const std::string& text, int cells) {
+  std::string rows;
+  for (int r = 1; r <= cells; ++r) rows += "<row r=\"" + std::to_string(r) + "\"><c t=\"s\"><v>0</v></c></row>";
+  return Workbook(rows, "<si><t>" + text + "</t></si>");
+}
+
 const std::string kRow = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>verb</t></is></c></row>";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -195,6 +206,14 @@ INSTANTIATE_TEST_SUITE_P(
                    "the cell reference \"1A\" in row 1"},
         BrokenCase{"ColumnPastTheSheet", Workbook("<row r=\"1\"><c r=\"XFE1\"><v>1</v></c></row>"),
                    "the cell reference \"XFE1\""},
+        BrokenCase{"CellsOutOfOrder", Workbook("<row r=\"1\"><c r=\"B1\"><v>1</v></c><c r=\"A1\"><v>2</v></c></row>"),
+                   "the cells of row 1 of \"xl/worksheets/sheet1.xml\" are out of order"},
+        BrokenCase{"CellTwice", Workbook("<row r=\"1\"><c r=\"A1\"><v>1</v></c><c r=\"A1\"><v>2</v></c></row>"),
+                   "are out of order"},
+        // A shared string is held once in the workbook but once for every
+        // cell that shows it: their text together is capped.
+        BrokenCase{"SharedStringInManyCells", ManyCellsOf(std::string(std::size_t{1} << 20, 'x'), 257),
+                   "hold more than 256 MiB of text"},
         BrokenCase{"RowZero", Workbook("<row r=\"0\"><c><v>1</v></c></row>"), "a row numbered \"0\""},
         BrokenCase{"RowPastTheSheet", Workbook("<row r=\"1048577\"><c><v>1</v></c></row>"), "a row numbered"},
         // A part larger than the cap is refused by the size it claims; one
