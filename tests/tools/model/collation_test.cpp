@@ -13,6 +13,7 @@
 #include "common/temp_folder.h"
 #include "tests/tools/format_fixture.h"
 #include "tests/tools/tool_fixture.h"
+#include "tools/formats/xlsx_format.h"
 #include "tools/model/cp437_codec.h"
 #include "tools/model/reader_text.h"
 
@@ -274,6 +275,14 @@ TEST_F(CollateOptionTest, EveryEntriesFormatTakesTheOrderADeletedEntryByItsVerb)
     EXPECT_FALSE(std::is_sorted(plain_at.begin(), plain_at.end()));
     EXPECT_EQ(out.out.size(), plain.out.size());  // the same rows, moved
   }
+  // The workbook reads the same ordered entries.
+  const auto xlsx = RunTool({"-C", folder_.path(), "export", "--format", "xlsx", "--collate", "de"});
+  ASSERT_EQ(xlsx.status, 0) << xlsx.err;
+  std::vector<std::string> rows;
+  for (const auto& row : tools::ReadEntriesXlsx(xlsx.out, tools::Cp437Codec(), {}).rows) rows.push_back(row.verb);
+  std::vector<std::string> expected;
+  for (const auto& verb : german) expected.push_back(Cp437(verb));
+  EXPECT_EQ(rows, expected);
 }
 
 }  // namespace
