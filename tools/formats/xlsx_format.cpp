@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
-#include <xlsxwriter.h>
 
 #include <array>
 #include <cerrno>
@@ -22,6 +21,7 @@
 #include "tools/model/text_mapping.h"
 #include "tools/model/tool_error.h"
 #include "tools/model/unpadded_field.h"
+#include "tools/model/xlsx_library.h"
 #include "tools/model/zip_archive.h"
 
 namespace tools {
@@ -68,34 +68,34 @@ class PrivateFolder {
   std::string path_;
 };
 
-[[noreturn]] void Fail(lxw_error error) {
+[[noreturn]] void Fail(const XlsxLibrary& xlsx, lxw_error error) {
   std::string message = "the xlsx workbook cannot be written: ";
-  message += lxw_strerror(error);
+  message += xlsx.error_text(error);
   throw ToolError(message);
 }
 
 class SheetWriter {
  public:
   SheetWriter(const ExportSource& source, const Cp437Codec& codec, const std::string& path, const std::string& folder)
-      : source_(source), glyphs_(ReaderGlyphs(codec)), folder_(folder) {
+      : xlsx_(LoadXlsxLibrary()), source_(source), glyphs_(ReaderGlyphs(codec)), folder_(folder) {
     lxw_workbook_options options{};
     options.tmpdir = folder_.data();
-    workbook_ = workbook_new_opt(path.c_str(), &options);
+    workbook_ = xlsx_.new_workbook(path.c_str(), &options);
     if (workbook_ == nullptr) throw ToolError(path + ": the xlsx workbook cannot be made");
-    sheet_ = workbook_add_worksheet(workbook_, "entries");
-    lxw_format* bold = workbook_add_format(workbook_);
+    sheet_ = xlsx_.add_worksheet(workbook_, "entries");
+    lxw_format* bold = xlsx_.add_format(workbook_);
     if (sheet_ == nullptr || bold == nullptr) throw ToolError("the xlsx workbook cannot be made");
-    format_set_bold(bold);
+    xlsx_.set_bold(bold);
     for (std::size_t c = 0; c < kEntryColumns.size(); ++c) {
       const auto column = static_cast<lxw_col_t>(c);
-      Check(worksheet_set_column(sheet_, column, column, kColumnWidths[c], nullptr));
-      Check(worksheet_write_string(sheet_, 0, column, std::string(kEntryColumns[c]).c_str(), bold));
+      Check(xlsx_.set_column(sheet_, column, column, kColumnWidths[c], nullptr));
+      Check(xlsx_.write_string(sheet_, 0, column, std::string(kEntryColumns[c]).c_str(), bold));
     }
     // The header stays in view as the rows scroll.
-    worksheet_freeze_panes(sheet_, 1, 0);
+    xlsx_.freeze_panes(sheet_, 1, 0);
   }
   ~SheetWriter() {
-    if (workbook_ != nullptr) lxw_workbook_free(workbook_);
+    if (workbook_ != nullptr) xlsx_.free_workbook(workbook_);
   }
   SheetWriter(const SheetWriter&) = delete;
   SheetWriter& operator=(const SheetWriter&) = delete;
@@ -116,12 +116,12 @@ class SheetWriter {
   void Finish() {
     lxw_workbook* workbook = workbook_;
     workbook_ = nullptr;
-    Check(workbook_close(workbook));  // frees it, written or not
+    Check(xlsx_.close_workbook(workbook));  // frees it, written or not
   }
 
  private:
-  static void Check(lxw_error error) {
-    if (error != LXW_NO_ERROR) Fail(error);
+  void Check(lxw_error error) const {
+    if (error != LXW_NO_ERROR) Fail(xlsx_, error);
   }
 
   void Text(lxw_row_t row, std::size_t column, std::string_view bytes) {
@@ -133,7 +133,7 @@ class SheetWriter {
   // Always a string cell: never a formula nor a number, whatever it begins with.
   void Cell(lxw_row_t row, std::size_t column) {
     EscapeLookalikes();
-    Check(worksheet_write_string(sheet_, row, static_cast<lxw_col_t>(column), text_.c_str(), nullptr));
+    Check(xlsx_.write_string(sheet_, row, static_cast<lxw_col_t>(column), text_.c_str(), nullptr));
   }
 
   // Office text stands for a character as _xHHHH_; text that reads so by
@@ -162,6 +162,7 @@ class SheetWriter {
     text_ = std::move(escaped);
   }
 
+  const XlsxLibrary& xlsx_;
   const ExportSource& source_;
   const GlyphTable glyphs_;
   const FlagLetterTable letters_;

@@ -1,9 +1,9 @@
 #include "tools/model/zip_archive.h"
 
-#include <unzip.h>
-
 #include <algorithm>
 #include <cstring>
+
+#include "tools/model/xlsx_library.h"
 
 namespace tools {
 
@@ -66,7 +66,7 @@ std::string Quoted(std::string_view name) {
 
 bool ZipArchive::LooksLikeZip(std::string_view bytes) { return bytes.starts_with(std::string_view("PK\x03\x04", 4)); }
 
-ZipArchive::ZipArchive(std::string_view bytes) : stream_(std::make_unique<Stream>()) {
+ZipArchive::ZipArchive(std::string_view bytes) : zip_(LoadXlsxLibrary()), stream_(std::make_unique<Stream>()) {
   stream_->bytes = bytes;
   zlib_filefunc64_def functions{};
   functions.zopen64_file = OpenStream;
@@ -77,43 +77,43 @@ ZipArchive::ZipArchive(std::string_view bytes) : stream_(std::make_unique<Stream
   functions.zclose_file = CloseStream;
   functions.zerror_file = StreamError;
   functions.opaque = stream_.get();
-  file_ = unzOpen2_64("", &functions);
+  file_ = zip_.open("", &functions);
   if (file_ == nullptr) throw ZipError("not a zip archive, or one whose table of contents is damaged");
 }
 
-ZipArchive::~ZipArchive() { unzClose(static_cast<unzFile>(file_)); }
+ZipArchive::~ZipArchive() { zip_.close(static_cast<unzFile>(file_)); }
 
 std::optional<std::string> ZipArchive::Read(std::string_view name, std::size_t most_bytes) {
   const auto file = static_cast<unzFile>(file_);
   const std::string path(name);
   // Part names of an Office file are not case-sensitive (2: compare without case).
-  if (unzLocateFile(file, path.c_str(), 2) != UNZ_OK) return std::nullopt;
+  if (zip_.locate_file(file, path.c_str(), 2) != UNZ_OK) return std::nullopt;
   unz_file_info64 info{};
-  if (unzGetCurrentFileInfo64(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+  if (zip_.current_file_info(file, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
     throw ZipError(Quoted(name) + " in the archive is damaged");
   if ((info.flag & 1u) != 0) throw ZipError(Quoted(name) + " in the archive is encrypted");
   const std::string too_large =
       Quoted(name) + " in the archive unpacks to more than " + std::to_string(most_bytes >> 20) + " MiB; not read";
   if (info.uncompressed_size > most_bytes) throw ZipError(too_large);
-  if (unzOpenCurrentFile(file) != UNZ_OK) throw ZipError(Quoted(name) + " in the archive cannot be unpacked");
+  if (zip_.open_current_file(file) != UNZ_OK) throw ZipError(Quoted(name) + " in the archive cannot be unpacked");
   // The sizes the archive claims are not trusted: the cap holds for what
   // is actually inflated.
   std::string bytes;
   char buffer[65536];
   for (;;) {
-    const int n = unzReadCurrentFile(file, buffer, sizeof buffer);
+    const int n = zip_.read_current_file(file, buffer, sizeof buffer);
     if (n < 0) {
-      unzCloseCurrentFile(file);
+      zip_.close_current_file(file);
       throw ZipError(Quoted(name) + " in the archive is damaged (unzip error " + std::to_string(n) + ")");
     }
     if (n == 0) break;
     if (static_cast<std::size_t>(n) > most_bytes - bytes.size()) {
-      unzCloseCurrentFile(file);
+      zip_.close_current_file(file);
       throw ZipError(too_large);
     }
     bytes.append(buffer, static_cast<std::size_t>(n));
   }
-  if (unzCloseCurrentFile(file) != UNZ_OK) throw ZipError(Quoted(name) + " in the archive fails its checksum");
+  if (zip_.close_current_file(file) != UNZ_OK) throw ZipError(Quoted(name) + " in the archive fails its checksum");
   return bytes;
 }
 

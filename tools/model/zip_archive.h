@@ -12,6 +12,8 @@
 
 namespace tools {
 
+struct XlsxLibrary;
+
 // The archive, or one of its members, cannot be read; the message says why.
 class ZipError : public std::runtime_error {
  public:
@@ -24,7 +26,7 @@ class ZipArchive {
   static bool LooksLikeZip(std::string_view bytes);
 
   // `bytes` must outlive the archive.  Throws ZipError when they are no zip
-  // archive.
+  // archive, ToolError when verbtool's module for minizip is missing.
   explicit ZipArchive(std::string_view bytes);
   ~ZipArchive();
   ZipArchive(const ZipArchive&) = delete;
@@ -38,6 +40,7 @@ class ZipArchive {
   struct Stream;  // the bytes as minizip reads them
 
  private:
+  const XlsxLibrary& zip_;  // minizip, from verbtool's module
   std::unique_ptr<Stream> stream_;
   void* file_ = nullptr;  // minizip's unzFile
 };

@@ -116,15 +116,15 @@ TEST(PrivateModuleTest, AProgramElsewhereTakesTheModuleBesideIt) {
   EXPECT_LT(out.find("\u00e4rgern"), out.find("zebra")) << out;
 }
 
-// What a run that reads no language's order starts with: not ICU, not
-// libxml2 (the loader's own list of what it maps).
-TEST(PrivateModuleTest, TheProgramStartsWithoutIcuAndLibxml2) {
+// What every run starts with (the loader's own list of what it maps): none
+// of the libraries the modules hold, nor what those bring.
+TEST(PrivateModuleTest, TheProgramStartsWithoutTheModulesLibraries) {
   TempFolder folder;
   ASSERT_EQ(Shell(std::string("LD_TRACE_LOADED_OBJECTS=1 ") + VERBTOOL_PROGRAM + " >" + folder.File("libs")), 0);
   const std::string libs = folder.Read("libs");
   EXPECT_NE(libs.find("libc.so"), std::string::npos) << libs;
-  EXPECT_EQ(libs.find("libicu"), std::string::npos) << libs;
-  EXPECT_EQ(libs.find("libxml2"), std::string::npos) << libs;
+  for (const char* library : {"libicu", "libxml2", "libxlsxwriter", "libminizip", "libcrypto", "liblzma"})
+    EXPECT_EQ(libs.find(library), std::string::npos) << library << " in\n" << libs;
 }
 
 }  // namespace
