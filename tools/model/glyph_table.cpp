@@ -28,6 +28,25 @@ uint64_t Last(const char* at, std::size_t left) {
   if (left >= 2) return Load<uint16_t>(at) | (Load<uint16_t>(at + left - 2) << (8 * (left - 2)));
   return static_cast<uint8_t>(*at);
 }
+// The `count` bytes at `at` (`sizeof(Word)` to twice that) to `out`, in
+// two copies of a word that overlap.
+template <typename Word>
+void CopyTwoWords(char* out, const char* at, std::size_t count) {
+  Word first, last;
+  std::memcpy(&first, at, sizeof first);
+  std::memcpy(&last, at + count - sizeof last, sizeof last);
+  std::memcpy(out, &first, sizeof first);
+  std::memcpy(out + count - sizeof last, &last, sizeof last);
+}
+
+// `count` bytes (fewer than sixteen) from `at` to `out`, none read or
+// written outside them.
+void CopyFew(char* out, const char* at, std::size_t count) {
+  if (count >= 8) CopyTwoWords<uint64_t>(out, at, count);
+  else if (count >= 4) CopyTwoWords<uint32_t>(out, at, count);
+  else if (count >= 2) CopyTwoWords<uint16_t>(out, at, count);
+  else if (count == 1) *out = *at;
+}
 }  // namespace
 
 GlyphTable::GlyphTable(const Cp437Codec& codec) {
@@ -133,6 +152,21 @@ char* GlyphTable::Write(char* out, std::string_view bytes) const {
         const auto plain = static_cast<std::size_t>(std::countr_zero(odd));
         out = Put(out + plain, at[plain]);
         at += plain + 1;
+      }
+      // The last few as the end of a window of sixteen that ends where the
+      // text does, the bytes already done masked off: one test instead of
+      // the eight-byte steps below.
+      if (bytes.size() >= 16) {
+        while (at < end) {
+          const auto left = static_cast<std::size_t>(end - at);
+          const unsigned odd = NotPlain16(end - 16) >> (16 - left);
+          const std::size_t plain = odd == 0 ? left : static_cast<std::size_t>(std::countr_zero(odd));
+          CopyFew(out, at, plain);
+          out += plain;
+          at += plain;
+          if (at < end) out = Put(out, *at++);
+        }
+        return out;
       }
 #endif
       // Eight bytes a time: the plain ones before the first that is not
