@@ -8,10 +8,10 @@
 #include "tools/formats/csv_text.h"
 #include "tools/model/csv_cell.h"
 #include "tools/model/entries_layout.h"
+#include "tools/model/mapped_cells.h"
 #include "tools/model/entries_lines.h"
 #include "tools/model/glyph_table.h"
 #include "tools/model/reader_text.h"
-#include "tools/model/text_mapping.h"
 
 namespace tools {
 namespace {
@@ -73,15 +73,12 @@ ImportDocument ReadEntriesCsv(std::string_view text, const Cp437Codec& codec, co
   }
   const auto header = ReadEntriesHeader(records[at].fields, records[at].line, doc);
   if (!header) return doc;
-  std::optional<TextMapping> mapping;
-  if (settings.map_text) mapping.emplace(codec);
-  const CellDecoder decode = [&](std::string_view cell, std::string& error) {
-    if (!mapping) return codec.FromUtf8(cell, error);
-    const std::string mapped = mapping->Map(cell);
-    return codec.FromUtf8(mapped, error);
-  };
+  const MappedCells cells(codec, settings, [&codec](std::string_view cell, std::string& error) {
+    return codec.FromUtf8(cell, error);
+  });
+  const CellDecoder& decode = cells.decoder();
   for (++at; at < records.size(); ++at) AddEntriesRow(*header, records[at].fields, records[at].line, decode, doc);
-  if (mapping) doc.summary = MappedSummary(mapping->mapped());
+  cells.Summarize(doc);
   return doc;
 }
 

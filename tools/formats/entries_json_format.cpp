@@ -7,7 +7,7 @@
 
 #include "tools/formats/json_reader.h"
 #include "tools/model/entries_layout.h"
-#include "tools/model/text_mapping.h"
+#include "tools/model/mapped_cells.h"
 #include "tools/model/flag_letters.h"
 #include "tools/model/glyph_table.h"
 #include "tools/model/json_text.h"
@@ -79,13 +79,10 @@ ImportDocument ReadEntriesJson(std::string_view text, const Cp437Codec& codec, c
     doc.Issue(top.line, "", std::string("an array of entry objects expected, found ") + top.KindName());
     return doc;
   }
-  std::optional<TextMapping> mapping;
-  if (settings.map_text) mapping.emplace(codec);
-  const CellDecoder decode = [&](std::string_view cell, std::string& error) {
-    if (!mapping) return codec.FromUtf8(cell, error);
-    const std::string mapped = mapping->Map(cell);
-    return codec.FromUtf8(mapped, error);
-  };
+  const MappedCells cells(codec, settings, [&codec](std::string_view cell, std::string& error) {
+    return codec.FromUtf8(cell, error);
+  });
+  const CellDecoder& decode = cells.decoder();
   for (const JsonValue& item : top.items) {
     if (item.kind != JsonValue::Kind::kObject) {
       doc.Issue(item.line, "", std::string("an entry object expected, found ") + item.KindName());
@@ -106,7 +103,7 @@ ImportDocument ReadEntriesJson(std::string_view text, const Cp437Codec& codec, c
     if (const auto header = ReadEntriesHeader(names, item.line, doc))
       AddEntriesRow(*header, fields, item.line, decode, doc);
   }
-  if (mapping) doc.summary = MappedSummary(mapping->mapped());
+  cells.Summarize(doc);
   return doc;
 }
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "tools/model/entries_layout.h"
+#include "tools/model/mapped_cells.h"
 #include "tools/model/entries_lines.h"
 #include "tools/model/escaped_text.h"
-#include "tools/model/text_mapping.h"
 
 namespace tools {
 namespace {
@@ -47,13 +47,10 @@ ImportDocument ReadEntriesTsv(std::string_view text, const Cp437Codec& codec, co
   ImportDocument doc;
   std::optional<EntriesHeader> header;
   bool header_seen = false;
-  std::optional<TextMapping> mapping;
-  if (settings.map_text) mapping.emplace(codec);
-  const CellDecoder decode = [&](std::string_view cell, std::string& error) {
-    if (!mapping) return DecodeTsvText(cell, codec, error);
-    const std::string mapped = mapping->Map(cell);
-    return DecodeTsvText(mapped, codec, error);
-  };
+  const MappedCells cells(codec, settings, [&codec](std::string_view cell, std::string& error) {
+    return DecodeTsvText(cell, codec, error);
+  });
+  const CellDecoder& decode = cells.decoder();
   std::size_t line_number = 0;
   while (!text.empty()) {
     ++line_number;
@@ -71,7 +68,7 @@ ImportDocument ReadEntriesTsv(std::string_view text, const Cp437Codec& codec, co
     AddEntriesRow(*header, SplitTabs(line), line_number, decode, doc);
   }
   if (!header_seen) doc.Issue(1, "", "no header line (the first line names the columns: verb, flags, definition, note)");
-  if (mapping) doc.summary = MappedSummary(mapping->mapped());
+  cells.Summarize(doc);
   return doc;
 }
 
