@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <iostream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -67,11 +66,11 @@ TEST(XlsxFormatTest, EveryCellIsTextAndTheHeaderIsTheLayouts) {
   ASSERT_TRUE(sheet && strings);
   // No formula, no number, no inline text: every cell a shared string.
   EXPECT_EQ(sheet->find("<f"), std::string::npos);
-  const std::regex cell("<c [^>]*>");
   std::size_t cells = 0;
-  for (auto it = std::sregex_iterator(sheet->begin(), sheet->end(), cell); it != std::sregex_iterator(); ++it) {
+  for (std::size_t at = sheet->find("<c "); at != std::string::npos; at = sheet->find("<c ", at + 1)) {
     ++cells;
-    EXPECT_NE(it->str().find("t=\"s\""), std::string::npos) << it->str();
+    const std::string tag = sheet->substr(at, sheet->find('>', at) - at);
+    EXPECT_NE(tag.find("t=\"s\""), std::string::npos) << tag;
   }
   // The header, five entries of four cells, less the empty flags of three
   // and the empty note of one.
