@@ -100,10 +100,17 @@ std::optional<std::string> FindNotesForList(const std::string& list_file) {
     for (const auto& record : Records(index.out)) {
       const auto listed = ParseListed(record);
       if (!listed || listed->id != *id || listed->middle != "0" || !IsListPath(listed->path)) continue;
-      if (auto notes = Blob(":" + FolderOf(listed->path) + editor::kNotesFile)) return notes;
+      // Appended piece by piece: GCC 12 at -O3 takes ":" + text for an
+      // overlapping copy.
+      std::string staged = ":";
+      staged += FolderOf(listed->path);
+      staged += editor::kNotesFile;
+      if (auto notes = Blob(staged)) return notes;
     }
   // Committed: the commits that brought the blob in or took it out.
-  const GitOutput log = RunGit({"log", "--all", "--format=%H", "--find-object=" + *id});
+  std::string find_object = "--find-object=";
+  find_object += *id;
+  const GitOutput log = RunGit({"log", "--all", "--format=%H", find_object});
   std::istringstream commits(log.out);
   std::size_t tried = 0;
   for (std::string commit; tried < kCommitsTried && std::getline(commits, commit); ++tried) {
