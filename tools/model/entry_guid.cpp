@@ -1,35 +1,67 @@
 #include "tools/model/entry_guid.h"
 
-#include <uuid/uuid.h>
-
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+
+#include "tools/model/sha1_library.h"
 
 namespace tools {
 namespace {
 
+constexpr int HexValue(char c) {
+  return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+// The namespace's 16 bytes, from its text form (dashes skipped).
 struct Namespace {
-  Namespace() { uuid_parse(std::string(kEntryGuidNamespace).c_str(), id); }
-  uuid_t id{};
+  Namespace() {
+    std::size_t at = 0;
+    for (std::size_t i = 0; i + 1 < kEntryGuidNamespace.size() && at < bytes.size(); ++i) {
+      if (kEntryGuidNamespace[i] == '-') continue;
+      bytes[at++] = static_cast<std::uint8_t>(HexValue(kEntryGuidNamespace[i]) * 16 + HexValue(kEntryGuidNamespace[i + 1]));
+      ++i;
+    }
+  }
+  std::array<std::uint8_t, 16> bytes{};
 };
+
+// A version 5 UUID: the first 16 bytes of SHA-1 over the namespace and the
+// name, with the version and the variant of RFC 4122 set in them.
+GuidText NameBasedUuid(const Sha1Library& sha1, const std::array<std::uint8_t, 16>& space, std::string_view name,
+                       std::string_view suffix) {
+  sha1_ctx context;
+  sha1.init(&context);
+  sha1.update(&context, space.size(), space.data());
+  sha1.update(&context, name.size(), reinterpret_cast<const std::uint8_t*>(name.data()));
+  sha1.update(&context, suffix.size(), reinterpret_cast<const std::uint8_t*>(suffix.data()));
+  std::uint8_t digest[SHA1_DIGEST_SIZE];
+  sha1.digest(&context, sizeof digest, digest);
+  digest[6] = static_cast<std::uint8_t>((digest[6] & 0x0f) | 0x50);
+  digest[8] = static_cast<std::uint8_t>((digest[8] & 0x3f) | 0x80);
+  static constexpr char kDigits[] = "0123456789abcdef";
+  GuidText text;
+  std::size_t at = 0;
+  for (std::size_t i = 0; i < 16; ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) text[at++] = '-';
+    text[at++] = kDigits[digest[i] >> 4];
+    text[at++] = kDigits[digest[i] & 0x0f];
+  }
+  return text;
+}
 
 }  // namespace
 
 GuidText EntryGuid(std::string_view verb, std::size_t occurrence) {
   static const Namespace kNamespace;  // constant once made
-  std::string name(verb);
+  char suffix[24];
+  std::size_t suffix_size = 0;
   if (occurrence > 1) {
-    char digits[24];
-    name += '\0';
-    name.append(digits, std::to_chars(digits, digits + sizeof digits, occurrence).ptr);
+    suffix[0] = '\0';
+    suffix_size = static_cast<std::size_t>(std::to_chars(suffix + 1, suffix + sizeof suffix, occurrence).ptr - suffix);
   }
-  uuid_t id;
-  uuid_generate_sha1(id, kNamespace.id, name.data(), name.size());
-  char text[kGuidSize + 1];
-  uuid_unparse_lower(id, text);
-  GuidText guid;
-  std::copy(text, text + kGuidSize, guid.begin());
-  return guid;
+  static const Sha1Library& sha1 = LoadSha1Library();  // looked up once (a failed load throws, and is tried again)
+  return NameBasedUuid(sha1, kNamespace.bytes, verb, std::string_view(suffix, suffix_size));
 }
 
 GuidText EntryGuids::Next(std::string_view verb) {

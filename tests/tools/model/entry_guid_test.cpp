@@ -26,6 +26,9 @@ TEST(EntryGuidTest, NameBasedUuidsOfTheVerbAndItsOccurrence) {
       {"fa\u00e4hrt <&> \"x\"", 1, "4bf3f6a0-5d7f-54c8-8fa3-3ad934d33926"},
       {"abbauen", 1, "cfc64f17-01d3-5f30-a579-21a3338a0965"},
       {"", 1, "dcb396d8-fe1a-513c-84bc-3090dce378f5"},
+      // 16 + 45 bytes: the padding runs into a second block
+      {"\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00df\u00c4\u00d6\u00dc\u00e4\u00f6\u00fc\u00dfxyz",
+       1, "daf3c5a8-e7f4-5fa5-92f8-8ee0dce73bc7"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.verb + " #" + std::to_string(c.occurrence));
