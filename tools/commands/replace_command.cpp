@@ -98,7 +98,7 @@ int RunReplace(const std::string& folder, const ReplaceQuery& query, const Cp437
   } else if (query.dry_run) {
     summary += " would change; nothing written (--dry-run)";
   } else {
-    writer->Replace(now, plan.image.VerbListBytes(), plan.image.notes, JournalWriter::kImport);
+    writer->Replace(now, plan.image.VerbListBytes(), plan.image.notes, JournalWriter::kReplace);
     summary += " changed";
     if (plan.resorted) summary += ", the list sorted by verb again";
     summary += "; the old pair kept as ";

@@ -8,6 +8,7 @@ constexpr std::string_view kHeader = "verbtool journal 3\n";
 constexpr std::string_view kCompactWord = "compact";
 constexpr std::string_view kImportWord = "import";
 constexpr std::string_view kMergeWord = "merge";
+constexpr std::string_view kReplaceWord = "replace";
 constexpr std::string_view kNone = "-";
 
 // The next field up to `end`, taken off `bytes`; nullopt when there is none.
@@ -65,6 +66,8 @@ const char* JournalWriterName(JournalWriter writer) {
       return kImportWord.data();
     case JournalWriter::kMerge:
       return kMergeWord.data();
+    case JournalWriter::kReplace:
+      return kReplaceWord.data();
     case JournalWriter::kCompact:
       break;
   }
@@ -94,6 +97,7 @@ std::optional<CompactJournal> CompactJournal::Decode(std::string_view bytes) {
   const auto word = ReadField(bytes, ' ');
   if (word == kImportWord) journal.writer = JournalWriter::kImport;
   else if (word == kMergeWord) journal.writer = JournalWriter::kMerge;
+  else if (word == kReplaceWord) journal.writer = JournalWriter::kReplace;
   else if (word != kCompactWord) return std::nullopt;
   std::optional<FileSummary> notes;
   if (!DecodeSummary(bytes, journal.old_list) || !DecodeSummary(bytes, journal.old_notes) ||

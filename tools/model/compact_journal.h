@@ -31,9 +31,9 @@ struct FileSummary {
 
 // The command that wrote a journal, for the messages of the one that ends
 // its work.
-enum class JournalWriter { kCompact, kImport, kMerge };
+enum class JournalWriter { kCompact, kImport, kMerge, kReplace };
 
-// "compact", "import", "merge": the command's name.
+// "compact", "import", "merge", "replace": the command's name.
 const char* JournalWriterName(JournalWriter writer);
 
 struct CompactJournal {

@@ -40,6 +40,8 @@ const char* NewNotesWord(JournalWriter writer) {
       return "imported ";
     case JournalWriter::kMerge:
       return "merged ";
+    case JournalWriter::kReplace:
+      return "edited ";
     case JournalWriter::kCompact:
       break;
   }

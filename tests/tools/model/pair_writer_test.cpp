@@ -160,7 +160,8 @@ TEST(PairWriterTest, AnInterruptedJobIsNamedByItsJournal) {
   };
   for (const Case& c : {Case{tools::JournalWriter::kCompact, "a compact was interrupted", "compacted"},
                         Case{tools::JournalWriter::kImport, "an import was interrupted", "imported"},
-                        Case{tools::JournalWriter::kMerge, "a merge was interrupted", "merged"}}) {
+                        Case{tools::JournalWriter::kMerge, "a merge was interrupted", "merged"},
+                        Case{tools::JournalWriter::kReplace, "a replace was interrupted", "edited"}}) {
     SCOPED_TRACE(c.check);
     TempFolder folder;
     tools_test::WriteOld(folder);
@@ -186,7 +187,7 @@ TEST(PairWriterTest, AnInterruptedJobIsNamedByItsJournal) {
   }
   TempFolder folder;
   tools_test::WriteOld(folder);
-  folder.Write(tools::kCompactJournal, "verbtool journal 9\nreplace\n");
+  folder.Write(tools::kCompactJournal, "verbtool journal 9\nrewrite\n");
   const auto check = RunTool({"-C", folder.path(), "check"});
   EXPECT_EQ(check.status, 1);
   EXPECT_NE(check.out.find("verbtool was interrupted while it replaced the data files"), std::string::npos)
