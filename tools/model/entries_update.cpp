@@ -40,6 +40,15 @@ EntriesUpdate UpdateEntries(const DataImage& old, ImportDocument& document) {
 
   update.image = old;
   DataImage& image = update.image;
+  // An entry whose window already reaches past the end of the notes file
+  // would show the notes appended there: refused, naming it, before any.
+  const editor::VerbRecord* reaching = nullptr;
+  for (const auto& record : old.entries)
+    if (record.NoteLength > 0 && record.NoteStart > 0 &&
+        static_cast<std::size_t>(record.NoteStart) - 1 + static_cast<std::size_t>(record.NoteLength) > old.notes.size()) {
+      reaching = &record;
+      break;
+    }
   std::unordered_map<std::string, std::pair<int32_t, int16_t>> appended;  // note text -> its window
   auto place_note = [&](editor::VerbRecord& record, const std::string& note, std::size_t line) {
     if (note.empty()) {
@@ -49,6 +58,13 @@ EntriesUpdate UpdateEntries(const DataImage& old, ImportDocument& document) {
     }
     auto found = appended.find(note);
     if (found == appended.end()) {
+      if (reaching != nullptr) {
+        std::string text = "the note would go behind the end of the notes file, where the window of ";
+        text += QuoteInput(Unpadded(reaching->Verb));
+        text += " already reaches and would show it; verbtool check names that window";
+        document.Issue(line, "note", text);
+        return false;
+      }
       if (image.notes.size() + note.size() > kMostNotes) {
         document.Issue(line, "note", "the notes file would grow past 2147483647 bytes");
         return false;

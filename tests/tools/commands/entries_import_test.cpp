@@ -119,3 +119,32 @@ TEST(EntriesImportTest, UpdateChangesOnlyWhatItsFileNames) {
 }
 
 }  // namespace
+
+// A window that already reaches past the end of the notes file would show
+// whatever --update appends there: a new note is refused, naming that
+// entry; an update that appends nothing still goes through.
+TEST(EntriesImportTest, UpdateAppendsNoNoteWhereAWindowReachesPastTheEnd) {
+  const tools::DataImage image =
+      Image({Entry("gehen", 0, 1, 4, "to go"), Entry("sehen", 0, 3, 9, "to see")}, "ging");
+  struct Case {
+    const char* file;
+    int status;
+    const char* message;
+  };
+  for (const Case& c : {Case{"verb,note\nlaufen,lief\n", 1, ":2: note: the note would go behind the end"},
+                        Case{"verb,definition\ngehen,go\n", 0, "1 changed, 0 added, 1 left"}}) {
+    SCOPED_TRACE(c.file);
+    TempFolder folder;
+    tools_test::WriteFiles(folder, image);
+    const std::string list = folder.Read(editor::kVerbListFile);
+    folder.Write("up.csv", c.file);
+    const auto result = RunTool({"-C", folder.path(), "import", "--update", folder.File("up.csv")});
+    EXPECT_EQ(result.status, c.status) << result.err;
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    if (c.status != 0) {
+      EXPECT_NE(result.err.find("\"sehen\""), std::string::npos) << result.err;
+      EXPECT_EQ(folder.Read(editor::kVerbListFile), list);
+      EXPECT_EQ(folder.Read(editor::kNotesFile), "ging");
+    }
+  }
+}
