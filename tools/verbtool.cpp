@@ -201,14 +201,21 @@ void ParseCommandLine(const std::vector<std::string>& args, Verbtool::Options& o
     throw UsageError(options.format + " has the entries layout only");
 }
 
+// find's filters, which replace takes too.
+FilterOptions FilterOptionsOf(const Verbtool::Options& options) {
+  FilterOptions filters;
+  if (options.has_verb) filters.verb = options.verb_pattern;
+  if (options.has_text) filters.text = options.text_pattern;
+  if (options.has_flags) filters.flags = options.flags;
+  if (options.deleted) filters.deleted = true;
+  if (options.no_deleted) filters.deleted = false;
+  filters.ignore_case = options.ignore_case;
+  return filters;
+}
+
 FindQuery FindQueryOf(const Verbtool::Options& options) {
   FindQuery query;
-  if (options.has_verb) query.verb = options.verb_pattern;
-  if (options.has_text) query.text = options.text_pattern;
-  if (options.has_flags) query.flags = options.flags;
-  if (options.deleted) query.deleted = true;
-  if (options.no_deleted) query.deleted = false;
-  query.ignore_case = options.ignore_case;
+  static_cast<FilterOptions&>(query) = FilterOptionsOf(options);
   query.count = options.count;
   query.format = options.list_format;
   query.width = options.width;
@@ -218,12 +225,7 @@ FindQuery FindQueryOf(const Verbtool::Options& options) {
 
 ReplaceQuery ReplaceQueryOf(const Verbtool::Options& options) {
   ReplaceQuery query;
-  if (options.has_verb) query.verb = options.verb_pattern;
-  if (options.has_text) query.text = options.text_pattern;
-  if (options.has_flags) query.flags = options.flags;
-  if (options.deleted) query.deleted = true;
-  if (options.no_deleted) query.deleted = false;
-  query.ignore_case = options.ignore_case;
+  static_cast<FilterOptions&>(query) = FilterOptionsOf(options);
   query.field = *ReplaceFieldNamed(options.replace_field);
   query.pattern = options.operands[0];
   query.replacement = options.operands[1];

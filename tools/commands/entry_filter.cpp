@@ -1,8 +1,22 @@
 #include "tools/commands/entry_filter.h"
 
+#include "tools/model/tool_error.h"
 #include "tools/model/unpadded_field.h"
 
 namespace tools {
+
+EntryFilters EntryFilters::From(const FilterOptions& options) {
+  EntryFilters filters;
+  if (options.verb) filters.verb.emplace(*options.verb, options.ignore_case);
+  if (options.text) filters.text.emplace(*options.text, options.ignore_case);
+  if (options.flags) {
+    std::string error;
+    filters.flags = ParseFlagSpec(*options.flags, error);
+    if (!filters.flags) throw ToolError("--flags " + error);
+  }
+  filters.deleted = options.deleted;
+  return filters;
+}
 
 std::string_view EntryFilter::Glyphs(std::string_view bytes) {
   if (glyphs_.StandsForItself(bytes)) return bytes;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "tools/commands/flag_spec.h"
 #include "tools/commands/text_pattern.h"
@@ -16,14 +17,27 @@
 
 namespace tools {
 
-class EntryFilter {
- public:
-  explicit EntryFilter(const Cp437Codec& codec) : glyphs_(codec) {}
+// The filters as the command line gives them (find and replace).
+struct FilterOptions {
+  std::optional<std::string> verb, text, flags;  // the patterns and the flag condition given
+  std::optional<bool> deleted;                   // only marked entries, or only unmarked ones
+  bool ignore_case = false;
+};
 
+// The filters those options make.
+struct EntryFilters {
   std::optional<TextPattern> verb;
   std::optional<TextPattern> text;  // the definition or the note
   std::optional<FlagSpec> flags;
   std::optional<bool> deleted;  // only marked entries, or only unmarked ones
+
+  // Throws ToolError for a pattern or a flag condition that is not one.
+  static EntryFilters From(const FilterOptions& options);
+};
+
+class EntryFilter : public EntryFilters {
+ public:
+  EntryFilter(EntryFilters filters, const Cp437Codec& codec) : EntryFilters(std::move(filters)), glyphs_(codec) {}
 
   // The cheap filters first; a text is turned into glyphs only when a
   // filter looks at it, and the note (as `source` gives it) only when the

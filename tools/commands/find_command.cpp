@@ -7,7 +7,6 @@
 #include "console/host_files.h"
 #include "tools/commands/entry_filter.h"
 #include "tools/commands/entry_listing.h"
-#include "tools/commands/flag_spec.h"
 #include "tools/commands/terminal_width.h"
 #include "tools/formats/entries_csv_format.h"
 #include "tools/formats/entries_tsv_format.h"
@@ -19,15 +18,7 @@
 namespace tools {
 
 int RunFind(const std::string& folder, const FindQuery& query, const Cp437Codec& codec, std::ostream& out) {
-  EntryFilter filter(codec);
-  if (query.verb) filter.verb.emplace(*query.verb, query.ignore_case);
-  if (query.text) filter.text.emplace(*query.text, query.ignore_case);
-  if (query.flags) {
-    std::string error;
-    filter.flags = ParseFlagSpec(*query.flags, error);
-    if (!filter.flags) throw ToolError("--flags " + error);
-  }
-  filter.deleted = query.deleted;
+  EntryFilter filter(EntryFilters::From(query), codec);
 
   std::unique_ptr<Collation> collation;
   if (!query.collate.empty()) {

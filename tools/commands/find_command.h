@@ -7,14 +7,12 @@
 #include <optional>
 #include <string>
 
+#include "tools/commands/entry_filter.h"
 #include "tools/model/cp437_codec.h"
 
 namespace tools {
 
-struct FindQuery {
-  std::optional<std::string> verb, text, flags;  // the patterns and the flag condition given
-  std::optional<bool> deleted;                   // only marked entries, or only unmarked ones
-  bool ignore_case = false;
+struct FindQuery : FilterOptions {
   bool count = false;
   std::string format = "table";  // table, tsv, csv (the entries layout, to import) or json
   std::size_t width = 0;         // of the table; 0: the terminal's

@@ -4,7 +4,6 @@
 
 #include "console/host_files.h"
 #include "editor/data_files.h"
-#include "tools/commands/flag_spec.h"
 #include "tools/model/data_folder.h"
 #include "tools/model/escaped_text.h"
 #include "tools/model/pair_writer.h"
@@ -14,19 +13,6 @@ namespace tools {
 namespace {
 
 constexpr std::size_t kMostErrorsShown = 50;
-
-ReplaceFilters FiltersOf(const ReplaceQuery& query) {
-  ReplaceFilters filter;
-  if (query.verb) filter.verb.emplace(*query.verb, query.ignore_case);
-  if (query.text) filter.text.emplace(*query.text, query.ignore_case);
-  if (query.flags) {
-    std::string error;
-    filter.flags = ParseFlagSpec(*query.flags, error);
-    if (!filter.flags) throw ToolError("--flags " + error);
-  }
-  filter.deleted = query.deleted;
-  return filter;
-}
 
 // One change as two lines under its entry: the texts with the escapes of
 // the TSV form, so that no control byte reaches the terminal and a final
@@ -50,7 +36,7 @@ std::optional<ReplaceField> ReplaceFieldNamed(const std::string& name) {
 
 int RunReplace(const std::string& folder, const ReplaceQuery& query, const Cp437Codec& codec, std::ostream& out,
                std::ostream& err) {
-  const ReplaceFilters filters = FiltersOf(query);
+  const EntryFilters filters = EntryFilters::From(query);
   const ReplacePattern pattern(query.pattern, query.replacement, query.ignore_case, query.first);
   const char* field = query.field == ReplaceField::kVerb         ? "verb"
                       : query.field == ReplaceField::kDefinition ? "definition"

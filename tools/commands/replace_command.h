@@ -8,15 +8,13 @@
 #include <optional>
 #include <string>
 
+#include "tools/commands/entry_filter.h"
 #include "tools/commands/replace_plan.h"
 #include "tools/model/cp437_codec.h"
 
 namespace tools {
 
-struct ReplaceQuery {
-  std::optional<std::string> verb, text, flags;  // find's filters
-  std::optional<bool> deleted;
-  bool ignore_case = false;  // the filters' and the pattern's
+struct ReplaceQuery : FilterOptions {  // find's filters; ignore_case also the pattern's
   ReplaceField field = ReplaceField::kNote;
   std::string pattern, replacement;
   bool first = false;  // only the first match in each text

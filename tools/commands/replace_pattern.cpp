@@ -1,42 +1,16 @@
 #include "tools/commands/replace_pattern.h"
 
-#define PCRE2_CODE_UNIT_WIDTH 8
-#include <pcre2.h>
-
+#include "tools/commands/compiled_pattern.h"
 #include "tools/model/tool_error.h"
 
 namespace tools {
-namespace {
-std::string ErrorText(int code) {
-  PCRE2_UCHAR buffer[256];
-  const int n = pcre2_get_error_message(code, buffer, sizeof buffer);
-  return n > 0 ? std::string(reinterpret_cast<const char*>(buffer), static_cast<std::size_t>(n))
-               : "error " + std::to_string(code);
-}
-}  // namespace
 
-struct ReplacePattern::Compiled {
-  pcre2_code* code = nullptr;
-  pcre2_match_data* data = nullptr;
-  ~Compiled() {
-    pcre2_match_data_free(data);
-    pcre2_code_free(code);
-  }
+struct ReplacePattern::Compiled : CompiledPattern {
+  using CompiledPattern::CompiledPattern;
 };
 
 ReplacePattern::ReplacePattern(std::string_view pattern, std::string_view replacement, bool caseless, bool first)
-    : compiled_(std::make_unique<Compiled>()), replacement_(replacement), first_(first) {
-  int code = 0;
-  PCRE2_SIZE offset = 0;
-  const uint32_t options = PCRE2_UTF | PCRE2_UCP | (caseless ? PCRE2_CASELESS : 0u);
-  compiled_->code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(), options, &code,
-                                  &offset, nullptr);
-  if (compiled_->code == nullptr)
-    throw ToolError("regular expression at character " + std::to_string(offset + 1) + ": " + ErrorText(code));
-  pcre2_jit_compile(compiled_->code, PCRE2_JIT_COMPLETE);  // plain matching where there is no JIT
-  compiled_->data = pcre2_match_data_create_from_pattern(compiled_->code, nullptr);
-  if (compiled_->data == nullptr) throw ToolError("out of memory");
-}
+    : compiled_(std::make_unique<Compiled>(pattern, caseless)), replacement_(replacement), first_(first) {}
 
 ReplacePattern::~ReplacePattern() = default;
 ReplacePattern::ReplacePattern(ReplacePattern&&) noexcept = default;
@@ -63,11 +37,11 @@ std::optional<std::string> ReplacePattern::Apply(std::string_view text) const {
       continue;
     }
     if (rc == PCRE2_ERROR_NOMATCH) return std::nullopt;
-    if (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21) throw ToolError("replacement: " + ErrorText(rc));
+    if (rc <= PCRE2_ERROR_UTF8_ERR1 && rc >= PCRE2_ERROR_UTF8_ERR21) throw ToolError("replacement: " + PatternErrorText(rc));
     if (rc == PCRE2_ERROR_BADREPLACEMENT || rc == PCRE2_ERROR_BADREPESCAPE || rc == PCRE2_ERROR_REPMISSINGBRACE ||
         rc == PCRE2_ERROR_BADSUBSTITUTION || rc == PCRE2_ERROR_BADSUBSPATTERN || rc == PCRE2_ERROR_NOSUBSTRING)
-      throw ToolError("replacement at character " + std::to_string(length + 1) + ": " + ErrorText(rc));
-    throw ToolError("regular expression: " + ErrorText(rc));
+      throw ToolError("replacement at character " + std::to_string(length + 1) + ": " + PatternErrorText(rc));
+    throw ToolError("regular expression: " + PatternErrorText(rc));
   }
   throw ToolError("replacement: the text grew while it was made");
 }

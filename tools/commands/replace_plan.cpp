@@ -59,7 +59,7 @@ std::string Misfit(const ReplaceChange& change, ReplaceField field) {
   return {};
 }
 
-bool Chosen(const ReplaceFilters& filters, const editor::VerbRecord& record, const std::string& note,
+bool Chosen(const EntryFilters& filters, const editor::VerbRecord& record, const std::string& note,
             const Cp437Codec& codec) {
   if (filters.deleted && record.IsDeleted() != *filters.deleted) return false;
   if (filters.flags && !filters.flags->Matches(record.Flags)) return false;
@@ -83,7 +83,7 @@ void SortForLookup(DataImage& image) {
 
 }  // namespace
 
-ReplacePlan PlanReplace(const DataImage& before, const ReplaceFilters& filters, const ReplacePattern& pattern,
+ReplacePlan PlanReplace(const DataImage& before, const EntryFilters& filters, const ReplacePattern& pattern,
                         ReplaceField field, const Cp437Codec& codec) {
   ReplacePlan plan;
   plan.image = before;

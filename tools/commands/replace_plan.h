@@ -10,11 +10,8 @@
 #include <string>
 #include <vector>
 
-#include <optional>
-
-#include "tools/commands/flag_spec.h"
+#include "tools/commands/entry_filter.h"
 #include "tools/commands/replace_pattern.h"
-#include "tools/commands/text_pattern.h"
 #include "tools/model/cp437_codec.h"
 #include "tools/model/data_image.h"
 
@@ -25,12 +22,6 @@ enum class ReplaceField { kVerb, kDefinition, kNote };
 // The entries chosen, by find's filters and with find's meaning: the verb
 // and the definition without their padding, the note as the editor shows
 // it, all as code page 437 glyphs in UTF-8.
-struct ReplaceFilters {
-  std::optional<TextPattern> verb;
-  std::optional<TextPattern> text;  // the definition or the note
-  std::optional<FlagSpec> flags;
-  std::optional<bool> deleted;  // only marked entries, or only unmarked ones
-};
 
 struct ReplaceChange {
   std::size_t entry = 0;  // its number in the file before the change, from 1
@@ -46,7 +37,7 @@ struct ReplacePlan {
   DataImage image;                     // the pair after the changes; not to be written with errors
 };
 
-ReplacePlan PlanReplace(const DataImage& before, const ReplaceFilters& filters, const ReplacePattern& pattern,
+ReplacePlan PlanReplace(const DataImage& before, const EntryFilters& filters, const ReplacePattern& pattern,
                         ReplaceField field, const Cp437Codec& codec);
 
 }  // namespace tools
