@@ -268,14 +268,9 @@ class LiftReader {
                                         : "no lexical-unit form in " + lang_);
     }
     entry.verb = *verb;
-    std::size_t main = 0;
-    if (!settings_.parts_of_speech.empty()) {
-      main = senses.size();
-      for (std::size_t k = 0; k < senses.size() && main == senses.size(); ++k)
-        for (const auto& wanted : settings_.parts_of_speech)
-          if (SameAsciiCase(senses[k].part_of_speech, wanted)) main = k;
-      if (main == senses.size()) return import_.Skip(SkipReason::kOtherPart, entry.line, entry.verb);
-    }
+    const std::size_t main = ChosenSense(senses, settings_.parts_of_speech);
+    if (!settings_.parts_of_speech.empty() && main == senses.size())
+      return import_.Skip(SkipReason::kOtherPart, entry.line, entry.verb);
     if (main < senses.size()) {
       entry.definition = senses[main].text;
       SenseParts(senses[main].node, entry.parts);

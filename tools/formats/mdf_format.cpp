@@ -133,16 +133,10 @@ class MdfReader {
     for (const auto& sense : senses)
       if (!sense.definitions.empty())
         for (std::size_t k = 0; k < sense.glosses.size(); ++k) import_.Unused("\\ge");
-    std::size_t main = 0;
-    if (!settings_.parts_of_speech.empty()) {
-      main = senses.size();
-      for (std::size_t k = 0; k < senses.size() && main == senses.size(); ++k)
-        for (const auto& wanted : settings_.parts_of_speech)
-          if (SameAsciiCase(senses[k].part_of_speech, wanted)) main = k;
-      if (main == senses.size()) {
-        fields_.clear();
-        return import_.Skip(SkipReason::kOtherPart, entry.line, entry.verb);
-      }
+    const std::size_t main = ChosenSense(senses, settings_.parts_of_speech);
+    if (!settings_.parts_of_speech.empty() && main == senses.size()) {
+      fields_.clear();
+      return import_.Skip(SkipReason::kOtherPart, entry.line, entry.verb);
     }
     entry.definition = senses[main].Text();
     entry.parts = std::move(notes);

@@ -19,6 +19,7 @@
 #include "tools/model/glyph_table.h"
 #include "tools/model/reader_text.h"
 #include "tools/model/text_mapping.h"
+#include "tools/model/plain_file.h"
 #include "tools/model/tool_error.h"
 #include "tools/model/unpadded_field.h"
 #include "tools/model/xlsx_library.h"
@@ -173,24 +174,6 @@ class SheetWriter {
   std::string scratch_, text_;
 };
 
-void CopyOut(const std::string& path, std::ostream& out) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ToolError(path + ": " + std::strerror(errno));
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw ToolError(path + ": " + std::strerror(error));
-    }
-    if (n == 0) break;
-    out.write(buffer, n);
-  }
-  ::close(fd);
-}
-
 }  // namespace
 
 void WriteEntriesXlsxTo(const ExportSource& source, const Cp437Codec& codec, const ExportSettings&,
@@ -204,7 +187,8 @@ void WriteEntriesXlsxTo(const ExportSource& source, const Cp437Codec& codec, con
     });
     writer.Finish();
   }
-  CopyOut(path, out);
+  const std::string workbook = ReadPlainFile(path);
+  out.write(workbook.data(), static_cast<std::streamsize>(workbook.size()));
 }
 
 bool LooksLikeXlsx(std::string_view bytes) { return ZipArchive::LooksLikeZip(bytes); }

@@ -88,4 +88,16 @@ std::string ComposeForCp437(std::string_view utf8);
 // Case-insensitive (ASCII) equality, for part-of-speech values.
 bool SameAsciiCase(std::string_view a, std::string_view b);
 
+// The sense an entry is imported by: the first whose part of speech is one
+// of `wanted` (--pos), senses.size() when none is; the first sense when
+// nothing is wanted.  Sense has a part_of_speech.
+template <typename Sense>
+std::size_t ChosenSense(const std::vector<Sense>& senses, const std::vector<std::string>& wanted) {
+  if (wanted.empty()) return 0;
+  for (std::size_t k = 0; k < senses.size(); ++k)
+    for (const auto& part : wanted)
+      if (SameAsciiCase(senses[k].part_of_speech, part)) return k;
+  return senses.size();
+}
+
 }  // namespace tools
