@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <functional>
 
 #include "tools/model/sha1_library.h"
 
@@ -64,9 +65,34 @@ GuidText EntryGuid(std::string_view verb, std::size_t occurrence) {
   return NameBasedUuid(sha1, kNamespace.bytes, verb, std::string_view(suffix, suffix_size));
 }
 
+void EntryGuids::Grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.empty() ? 1024 : old.size() * 2, Slot{});
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (slot.count == 0) continue;
+    std::size_t at = slot.hash & mask;
+    while (slots_[at].count != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
+  }
+}
+
 GuidText EntryGuids::Next(std::string_view verb) {
-  auto [at, added] = seen_.try_emplace(std::string(verb), 0);
-  return EntryGuid(verb, ++at->second);
+  if (2 * (used_ + 1) > slots_.size()) Grow();
+  const std::size_t hash = std::hash<std::string_view>{}(verb);
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t at = hash & mask;
+  for (;; at = (at + 1) & mask) {
+    Slot& slot = slots_[at];
+    if (slot.count == 0) {
+      slot = Slot{hash, texts_.size(), verb.size(), 1};
+      texts_.append(verb);
+      ++used_;
+      return EntryGuid(verb, 1);
+    }
+    if (slot.hash == hash && std::string_view(texts_).substr(slot.offset, slot.length) == verb)
+      return EntryGuid(verb, ++slot.count);
+  }
 }
 
 }  // namespace tools

@@ -10,7 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace tools {
 
@@ -28,13 +28,25 @@ using GuidText = std::array<char, kGuidSize>;
 GuidText EntryGuid(std::string_view verb, std::size_t occurrence = 1);
 
 // The guids of a file's entries in order, counting each verb's
-// occurrences.
+// occurrences.  The verbs seen are kept in one open-addressed table over
+// one string of their texts: a map of strings cost more than the guids'
+// hashing, a cache miss and an allocation or two a verb.
 class EntryGuids {
  public:
   GuidText Next(std::string_view verb);
 
  private:
-  std::unordered_map<std::string, std::size_t> seen_;
+  struct Slot {
+    std::size_t hash = 0;
+    std::size_t offset = 0;  // of the verb's text in texts_
+    std::size_t length = 0;
+    std::size_t count = 0;   // 0: the slot is free
+  };
+  void Grow();
+
+  std::vector<Slot> slots_;  // a power of two of them, at most half used
+  std::size_t used_ = 0;
+  std::string texts_;
 };
 
 }  // namespace tools

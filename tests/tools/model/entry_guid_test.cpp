@@ -55,4 +55,18 @@ TEST(EntryGuidTest, EachVerbCountsItsOwnOccurrences) {
   EXPECT_EQ(Text(tools::EntryGuids().Next("gehen")), given[0]);
 }
 
+// Thousands of verbs, each seen three times in turn: the counts survive the
+// table's growth, and a verb that is the start of another is its own.
+TEST(EntryGuidTest, CountsHoldAcrossManyVerbs) {
+  tools::EntryGuids guids;
+  constexpr int kVerbs = 5000;
+  for (int round = 1; round <= 3; ++round)
+    for (int i = 0; i < kVerbs; ++i) {
+      const std::string verb = "v" + std::to_string(i);
+      ASSERT_EQ(Text(guids.Next(verb)), Text(tools::EntryGuid(verb, static_cast<std::size_t>(round)))) << verb;
+    }
+  EXPECT_EQ(Text(guids.Next("v1")), Text(tools::EntryGuid("v1", 4)));
+  EXPECT_EQ(Text(guids.Next("v")), Text(tools::EntryGuid("v", 1)));
+}
+
 }  // namespace
