@@ -62,7 +62,8 @@ TEST(EntryGuidTest, CountsHoldAcrossManyVerbs) {
   constexpr int kVerbs = 5000;
   for (int round = 1; round <= 3; ++round)
     for (int i = 0; i < kVerbs; ++i) {
-      const std::string verb = "v" + std::to_string(i);
+      std::string verb = "v";  // appended: GCC 12 at -O3 takes "v" + text for an overlapping copy
+      verb += std::to_string(i);
       ASSERT_EQ(Text(guids.Next(verb)), Text(tools::EntryGuid(verb, static_cast<std::size_t>(round)))) << verb;
     }
   EXPECT_EQ(Text(guids.Next("v1")), Text(tools::EntryGuid("v1", 4)));
