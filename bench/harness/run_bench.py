@@ -736,7 +736,7 @@ def main():
                         help="a markdown file to put into the report (other benchmarks' results)")
     parser.add_argument("--idle-seconds", type=float, default=10.0)
     parser.add_argument("--startup-runs", type=int, default=20)
-    parser.add_argument("--lookups", type=int, default=100)
+    parser.add_argument("--lookups", type=int, default=300)
     parser.add_argument("--first-starts", type=int, default=20,
                         help="fresh starts for each kind of first lookup")
     parser.add_argument("--pass-runs", type=int, default=5)
